@@ -1,0 +1,48 @@
+// KeyCode: the character code (1 to 255) when the keystroke has one, otherwise minus the PC
+// keyboard scan code.
+#pragma once
+
+#include <cstdint>
+
+namespace console {
+
+using KeyCode = int16_t;
+
+constexpr KeyCode KEYCODE_CTRL_A = 1;
+constexpr KeyCode KEYCODE_CTRL_B = 2;
+constexpr KeyCode KEYCODE_CTRL_C = 3;
+constexpr KeyCode KEYCODE_BACKSPACE = 8;
+constexpr KeyCode KEYCODE_TAB = 9;
+constexpr KeyCode KEYCODE_ENTER = 13;
+constexpr KeyCode KEYCODE_ESCAPE = 27;
+constexpr KeyCode KEYCODE_SPACE = 32;
+constexpr KeyCode KEYCODE_SHIFT_TAB = -15;
+constexpr KeyCode KEYCODE_F1 = -59;
+constexpr KeyCode KEYCODE_F9 = -67;
+constexpr KeyCode KEYCODE_F10 = -68;
+constexpr KeyCode KEYCODE_HOME = -71;
+constexpr KeyCode KEYCODE_UP = -72;
+constexpr KeyCode KEYCODE_PAGE_UP = -73;
+constexpr KeyCode KEYCODE_LEFT = -75;
+constexpr KeyCode KEYCODE_RIGHT = -77;
+constexpr KeyCode KEYCODE_END = -79;
+constexpr KeyCode KEYCODE_DOWN = -80;
+constexpr KeyCode KEYCODE_PAGE_DOWN = -81;
+constexpr KeyCode KEYCODE_INSERT = -82;
+constexpr KeyCode KEYCODE_DELETE = -83;
+constexpr KeyCode KEYCODE_ALT_F1 = -104;
+constexpr KeyCode KEYCODE_ALT_F10 = -113;
+constexpr KeyCode KEYCODE_CTRL_END = -117;
+constexpr KeyCode KEYCODE_CTRL_PAGE_DOWN = -118;
+constexpr KeyCode KEYCODE_CTRL_HOME = -119;
+constexpr KeyCode KEYCODE_CTRL_PAGE_UP = -132;
+
+// F1 to F10 are -59 to -68; Alt-F1 to Alt-F10 are -104 to -113.
+constexpr KeyCode function_key(int n) {
+    return static_cast<KeyCode>(KEYCODE_F1 - (n - 1));
+}
+constexpr KeyCode alt_function_key(int n) {
+    return static_cast<KeyCode>(KEYCODE_ALT_F1 - (n - 1));
+}
+
+}  // namespace console

@@ -1,0 +1,117 @@
+#include "console/screen.h"
+
+#include "console/frames.h"
+#include "table/operation_table.h"
+
+namespace console {
+
+Screen screen;
+
+namespace {
+
+KeyCode no_key() {
+    return KEYCODE_ESCAPE;
+}
+void no_sound() {}
+
+Backend backend{no_key, no_sound, no_sound};
+
+void scroll_up() {
+    for (int row = 0; row + 1 < SCREEN_ROWS; ++row) {
+        screen.cells[static_cast<std::size_t>(row)] =
+            screen.cells[static_cast<std::size_t>(row + 1)];
+    }
+    screen.cells[SCREEN_ROWS - 1].fill(Cell{' ', screen.attribute});
+}
+
+void put_byte(uint8_t byte) {
+    switch (byte) {
+        case 7:
+            ++screen.bells;
+            backend.bell();
+            return;
+        case 8:
+            if (screen.cursor_column > 1) --screen.cursor_column;
+            return;
+        case 10:
+            ++screen.cursor_row;
+            break;
+        case 13:
+            screen.cursor_column = 1;
+            return;
+        default: {
+            Cell& cell = screen.cells[static_cast<std::size_t>(screen.cursor_row - 1)]
+                                     [static_cast<std::size_t>(screen.cursor_column - 1)];
+            cell = Cell{byte, screen.attribute};
+            if (++screen.cursor_column > SCREEN_COLUMNS) {
+                screen.cursor_column = 1;
+                ++screen.cursor_row;
+            }
+        }
+    }
+    if (screen.cursor_row > SCREEN_ROWS) {
+        scroll_up();
+        screen.cursor_row = SCREEN_ROWS;
+    }
+}
+
+}  // namespace
+
+void set_backend(const Backend& next) {
+    backend = next;
+}
+
+void reset_screen() {
+    screen = Screen{};
+}
+
+const Cell& cell_at(int row, int column) {
+    return screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
+void move_to(int row, int column) {
+    if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLUMNS) return;
+    screen.cursor_row = static_cast<int16_t>(row);
+    screen.cursor_column = static_cast<int16_t>(column);
+}
+
+void put_text(std::string_view text) {
+    for (char c : text) {
+        if (c == '\0') break;
+        put_byte(static_cast<uint8_t>(c));
+    }
+}
+
+void put_char(int character) {
+    put_byte(static_cast<uint8_t>(character & 0xFF));
+}
+
+void set_colors(int foreground, int background) {
+    screen.attribute = attribute_of(foreground, background);
+}
+
+void apply_table_colors() {
+    set_colors(table::operation_table.foreground, table::operation_table.background);
+}
+
+void clear_screen() {
+    for (auto& row : screen.cells) row.fill(Cell{' ', screen.attribute});
+    screen.cursor_row = 1;
+    screen.cursor_column = 1;
+    print_row = 1;
+}
+
+void set_cursor_shape(CursorShape shape) {
+    screen.cursor_shape = shape;
+}
+
+KeyCode read_key() {
+    return backend.read_key();
+}
+
+void beep() {
+    ++screen.tones;
+    backend.tone();
+}
+
+}  // namespace console

@@ -1,0 +1,62 @@
+// The 80x25 PC text screen as a model: every console operation writes into it, and only
+// read_key and beep reach the outside world, through the backend.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/keys.h"
+
+namespace console {
+
+constexpr int SCREEN_ROWS = 25;
+constexpr int SCREEN_COLUMNS = 80;
+
+enum CursorShape : uint8_t { CURSOR_HIDDEN = 0, CURSOR_BLOCK = 1, CURSOR_NORMAL = 2 };
+
+struct Cell {
+    uint8_t glyph = ' ';
+    uint8_t attribute = 0x07;
+};
+
+struct Screen {
+    std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> cells{};
+    int16_t cursor_row = 1;
+    int16_t cursor_column = 1;
+    CursorShape cursor_shape = CURSOR_NORMAL;
+    uint8_t attribute = 0x07;  // current colors: foreground in bits 0-3, background in 4-6
+    int tones = 0;             // the 500 Hz tone of beep
+    int bells = 0;             // the console bell of byte 7
+};
+
+extern Screen screen;
+
+// The outside world: show the model and wait for a key, sound the tone, ring the bell.
+struct Backend {
+    KeyCode (*read_key)();
+    void (*tone)();
+    void (*bell)();
+};
+
+// The default backend does nothing and reads Esc.
+void set_backend(const Backend& backend);
+void reset_screen();
+
+const Cell& cell_at(int row, int column);  // 1-based
+
+void move_to(int row, int column);
+void put_text(std::string_view text);
+void put_char(int character);
+void set_colors(int foreground, int background);
+void apply_table_colors();
+void clear_screen();
+void set_cursor_shape(CursorShape shape);
+KeyCode read_key();
+void beep();
+
+constexpr uint8_t attribute_of(int foreground, int background) {
+    return static_cast<uint8_t>(((background & 7) << 4) | (foreground & 15));
+}
+
+}  // namespace console

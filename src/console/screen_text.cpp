@@ -1,0 +1,43 @@
+#include "console/screen_text.h"
+
+#include "console/cp437.h"
+#include "console/screen.h"
+
+namespace console {
+
+std::string utf8_of(char32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    for (char c : text) out += utf8_of(CP437_UNICODE[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+std::string row_text(int row, int first, int last) {
+    std::string out;
+    for (int column = first; column <= last; ++column) {
+        out += utf8_of(CP437_UNICODE[cell_at(row, column).glyph]);
+    }
+    return out;
+}
+
+std::string screen_text() {
+    std::string out;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) out += row_text(row) + "\n";
+    return out;
+}
+
+}  // namespace console

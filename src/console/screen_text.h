@@ -1,0 +1,20 @@
+// The screen model as text: each row in UTF-8, for printing a screen and for reading it back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+std::string utf8_of(char32_t code);
+
+// Columns first to last (1-based) of a row, as UTF-8.
+std::string row_text(int row, int first = 1, int last = 80);
+
+// The 25 rows, each ended by a line feed.
+std::string screen_text();
+
+// Code page 437 text as UTF-8.
+std::string cp437_to_utf8(std::string_view text);
+
+}  // namespace console

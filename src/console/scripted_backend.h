@@ -1,0 +1,22 @@
+// A backend for tests: keys come from a script; running out of keys throws instead of waiting.
+#pragma once
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/keys.h"
+
+namespace console {
+
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted() : std::runtime_error("the key script ran out of keys") {}
+};
+
+// Makes the scripted backend current with these keys queued.
+void use_script(std::initializer_list<KeyCode> keys);
+void add_keys(std::initializer_list<KeyCode> keys);
+void add_text(std::string_view text);  // one key per character
+std::size_t keys_left();
+
+}  // namespace console

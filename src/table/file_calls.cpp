@@ -1,0 +1,27 @@
+#include "table/file_calls.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace table {
+
+namespace {
+
+int open_file(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+}  // namespace
+
+const FileCalls& system_file_calls() {
+    static const FileCalls calls{open_file, ::write,  ::fsync, ::fchmod,
+                                 ::close,   ::rename, ::unlink};
+    return calls;
+}
+
+FileCalls file_calls = system_file_calls();
+
+}  // namespace table

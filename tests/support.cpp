@@ -1,0 +1,79 @@
+#include "support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/frames.h"
+#include "console/screen.h"
+#include "console/screen_text.h"
+#include "table/file_calls.h"
+#include "table/operation_table.h"
+#include "table/table_file.h"
+
+namespace testing_support {
+
+void reset_run_state() {
+    table::restore_built_in_table();
+    table::table_path.clear();
+    table::file_calls = table::system_file_calls();
+    console::reset_screen();
+    console::print_row = 0;
+    console::print_column = 0;
+}
+
+ScratchDirectory::ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavelo-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string ScratchDirectory::path(std::string_view name) const {
+    return name.empty() ? root_ : root_ + "/" + std::string(name);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string screen_rows(int from, int to, int first_column, int last_column) {
+    std::string out;
+    for (int row = from; row <= to; ++row) {
+        out += console::row_text(row, first_column, last_column) + "\n";
+    }
+    return out;
+}
+
+::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,
+                                                unsigned attribute) {
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            const unsigned found = console::cell_at(row, column).attribute;
+            if (found != attribute) {
+                return ::testing::AssertionFailure()
+                       << "cell " << row << "," << column << " has attribute 0x" << std::hex
+                       << found << ", not 0x" << attribute;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,43 @@
+// Shared test support: a fixture that gives every test a fresh run, a scratch directory, and
+// the screen model read back as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// Puts every subsystem's module state back to how a run starts.
+void reset_run_state();
+
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reset_run_state(); }
+};
+
+// A directory under /tmp removed with everything in it at the end of the test.
+class ScratchDirectory {
+  public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    std::string path(std::string_view name = "") const;
+
+  private:
+    std::string root_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, std::string_view bytes);
+
+// The screen rows from..to (1-based), as UTF-8 text with a line feed after each.
+std::string screen_rows(int from, int to, int first_column = 1, int last_column = 80);
+
+// The attribute of every cell in a region is this one.
+::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,
+                                                unsigned attribute);
+
+}  // namespace testing_support
