@@ -18,6 +18,7 @@ enum CursorShape : uint8_t { CURSOR_HIDDEN = 0, CURSOR_BLOCK = 1, CURSOR_NORMAL 
 struct Cell {
     uint8_t glyph = ' ';
     uint8_t attribute = 0x07;
+    bool operator==(const Cell&) const = default;
 };
 
 struct Screen {
