@@ -9,6 +9,8 @@
 #include "console/frames.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
+#include "form/edit_form.h"
+#include "form/fields.h"
 #include "table/file_calls.h"
 #include "table/operation_table.h"
 #include "table/table_file.h"
@@ -22,6 +24,13 @@ void reset_run_state() {
     console::reset_screen();
     console::print_row = 0;
     console::print_column = 0;
+    form::reset_field_buffers();
+    form::reset_form_engine();
+    form::field_rows.fill(0);
+    form::field_columns.fill(0);
+    for (auto& ranges : form::field_ranges) ranges.fill('\0');
+    form::abort_requested = 0;
+    form::work_buffer_allocator = form::allocate_work_buffer;
 }
 
 ScratchDirectory::ScratchDirectory() {
