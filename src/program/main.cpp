@@ -1,15 +1,59 @@
-#include <csignal>
-#include <optional>
-#include <string_view>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "program/command_line.h"
+#include "program/command_loop.h"
 #include "program/table_location.h"
 #include "table/table_file.h"
 
+namespace {
+
+constexpr int EXIT_CANNOT_START = 1;
+constexpr int EXIT_WRONG_CALL = 2;
+
+int answer_without_editing(const program::CommandLine& line) {
+    switch (line.request) {
+        case program::Request::HELP:
+            std::fputs(program::usage_text().c_str(), stdout);
+            return 0;
+        case program::Request::VERSION:
+            std::puts("tavelo-edit " TAVELO_VERSION);
+            return 0;
+        default:
+            std::fprintf(stderr,
+                         "tavelo-edit: unknown option '%s'\nUsage: tavelo-edit [TABLE-FILE]\n",
+                         line.wrong.c_str());
+            return EXIT_WRONG_CALL;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const program::CommandLine line = program::read_command_line(argc, argv);
+    if (line.request != program::Request::EDIT) return answer_without_editing(line);
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        std::fputs("tavelo-edit: standard input and output must be a terminal\n", stderr);
+        return EXIT_CANNOT_START;
+    }
+    // A save stopped by the file-size limit must fail with EFBIG, not end the run.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::optional<std::string_view> argument;
-    if (argc > 1) argument = argv[1];
-    program::locate_table(argument);
+    program::locate_table(line.table_argument);
+    std::string reason;
+    if (!console::start_terminal(reason)) {
+        std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+        return EXIT_CANNOT_START;
+    }
+    program::start_editor();
     table::load_table();
+    program::run_command_loop();
+    program::show_exit_screen();
+    console::set_cursor_shape(console::CURSOR_NORMAL);
+    console::stop_terminal(true);
     return 0;
 }

@@ -1,0 +1,187 @@
+#include "menu/command_prompt.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/frames.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "form/edit_form.h"
+#include "form/fields.h"
+#include "menu/menu_display.h"
+#include "table/operation_table.h"
+
+namespace menu {
+
+int16_t command_key = 0;
+int16_t selected_index = 0;
+
+namespace {
+
+using namespace console;
+
+constexpr std::string_view PROMPT =
+    "(A)dd (C)hange (D)elete   (T)itle/colors   (Q)uit  (A,C,D,T,Q)";
+constexpr std::string_view COMMAND_RANGES = "AAaaCCccTTttQQqqDDdd";
+constexpr std::size_t RANGES_WITHOUT_DELETE = 16;
+constexpr std::string_view NO_ADD = "CCCC";
+constexpr int COMMAND_COLUMN = 74;
+
+struct Heading {
+    char command;
+    std::string_view text;
+};
+
+constexpr std::array<Heading, 3> HEADINGS{{
+    {'A', "ADD near which operation?"},
+    {'C', "Pick an operation to CHANGE"},
+    {'D', "Pick an operation to DELETE"},
+}};
+
+char upper(int character) {
+    const auto c = static_cast<char>(character & 0xFF);
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+enum class Move { NONE, NEXT, PREVIOUS, FIRST, LAST, ACCEPT, ABANDON };
+
+struct PickerKey {
+    KeyCode key;
+    Move move;
+};
+
+constexpr std::array<PickerKey, 16> PICKER_KEYS{{
+    {KEYCODE_TAB, Move::NEXT},
+    {KEYCODE_DOWN, Move::NEXT},
+    {KEYCODE_SHIFT_TAB, Move::PREVIOUS},
+    {KEYCODE_UP, Move::PREVIOUS},
+    {KEYCODE_HOME, Move::FIRST},
+    {KEYCODE_PAGE_UP, Move::FIRST},
+    {KEYCODE_CTRL_HOME, Move::FIRST},
+    {KEYCODE_CTRL_PAGE_UP, Move::FIRST},
+    {KEYCODE_END, Move::LAST},
+    {KEYCODE_PAGE_DOWN, Move::LAST},
+    {KEYCODE_CTRL_END, Move::LAST},
+    {KEYCODE_CTRL_PAGE_DOWN, Move::LAST},
+    {KEYCODE_ENTER, Move::ACCEPT},
+    {KEYCODE_SPACE, Move::ACCEPT},
+    {KEYCODE_F10, Move::ACCEPT},
+    {KEYCODE_ESCAPE, Move::ABANDON},
+}};
+
+Move picker_move(KeyCode key) {
+    for (const PickerKey& entry : PICKER_KEYS) {
+        if (entry.key == key) return entry.move;
+    }
+    return Move::NONE;
+}
+
+void highlight(int row) {
+    const table::OperationTable& t = table::operation_table;
+    selected_index = static_cast<int16_t>(row - menu_layout.first_row);
+    draw_menu_item(selected_index, t.background, t.foreground);
+}
+
+void unhighlight(int row) {
+    const table::OperationTable& t = table::operation_table;
+    draw_menu_item(row - menu_layout.first_row, t.foreground, t.background);
+}
+
+// The first operation whose command letter is this key's, or -1.
+int operation_for_letter(KeyCode key) {
+    const table::OperationTable& t = table::operation_table;
+    const char wanted = upper(static_cast<uint16_t>(key));
+    for (int i = 0; i < t.count; ++i) {
+        if (upper(t.keys[static_cast<std::size_t>(i)]) == wanted) return i;
+    }
+    return -1;
+}
+
+int moved_row(Move move, int row) {
+    const MenuLayout& layout = menu_layout;
+    switch (move) {
+        case Move::NEXT:
+            return row + 1 > layout.last_row ? layout.first_row : row + 1;
+        case Move::PREVIOUS:
+            return row - 1 < layout.first_row ? layout.last_row : row - 1;
+        case Move::FIRST:
+            return layout.first_row;
+        case Move::LAST:
+            return layout.last_row;
+        default:
+            return row;
+    }
+}
+
+// An empty table has no row to point at: Add puts its operation in row 0, Change has nothing.
+void pick_in_empty_table() {
+    selected_index = 0;
+    if (command_key == 'A') return;
+    beep();
+    form::abort_requested = 1;
+}
+
+}  // namespace
+
+void prompt_command() {
+    print_row = static_cast<int16_t>(prompt_row());
+    print_centered(PROMPT);
+    form::fill_field(0, prompt_row(), COMMAND_COLUMN, " ", COMMAND_RANGES);
+    form::RangeList& ranges = form::field_ranges[0];
+    const int16_t count = table::operation_table.count;
+    if (count < 2) ranges[RANGES_WITHOUT_DELETE] = '\0';
+    if (count >= table::MAX_OPERATIONS) std::copy(NO_ADD.begin(), NO_ADD.end(), ranges.begin());
+    escape_while_too_small = true;
+    for (;;) {
+        form::edit_form(1);
+        if (form::abort_requested) break;
+        command_key = upper(form::field_buffers[0][0]);
+        if (command_key != ' ') {
+            clear_row(prompt_row());
+            break;
+        }
+    }
+    escape_while_too_small = false;
+}
+
+void pick_operation() {
+    print_row = static_cast<int16_t>(prompt_row());
+    for (const Heading& heading : HEADINGS) {
+        if (heading.command == command_key) print_centered(heading.text);
+    }
+    if (table::operation_table.count == 0) {
+        pick_in_empty_table();
+        return;
+    }
+    if (selected_index >= table::operation_table.count) {
+        selected_index = static_cast<int16_t>(table::operation_table.count - 1);
+    }
+    int row = menu_layout.first_row + selected_index;
+    for (;;) {
+        highlight(row);
+        const KeyCode key = read_key();
+        const Move move = picker_move(key);
+        if (move == Move::ACCEPT) return;
+        if (move == Move::ABANDON) {
+            form::abort_requested = 1;
+            return;
+        }
+        if (move != Move::NONE) {
+            unhighlight(row);
+            row = moved_row(move, row);
+            continue;
+        }
+        const int found = operation_for_letter(key);
+        if (found < 0) {
+            put_char(7);
+            unhighlight(row);
+            continue;
+        }
+        unhighlight(row);
+        highlight(menu_layout.first_row + found);
+        return;
+    }
+}
+
+}  // namespace menu

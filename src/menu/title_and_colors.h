@@ -1,0 +1,9 @@
+// The T command: the menu title on the prompt row, then the foreground and background colors on
+// screens that list them.
+#pragma once
+
+namespace menu {
+
+void edit_title_and_colors();
+
+}  // namespace menu
