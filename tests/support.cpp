@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,11 +10,15 @@
 #include "console/frames.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
+#include "console/terminal.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
+#include "menu/command_prompt.h"
+#include "menu/menu_display.h"
 #include "table/file_calls.h"
 #include "table/operation_table.h"
 #include "table/table_file.h"
+#include "table/text.h"
 
 namespace testing_support {
 
@@ -31,6 +36,21 @@ void reset_run_state() {
     for (auto& ranges : form::field_ranges) ranges.fill('\0');
     form::abort_requested = 0;
     form::work_buffer_allocator = form::allocate_work_buffer;
+    menu::command_key = 0;
+    menu::selected_index = 0;
+    menu::menu_layout = {};
+    console::escape_while_too_small = false;
+}
+
+void set_rows(int count) {
+    auto& t = table::operation_table;
+    t.count = static_cast<int16_t>(count);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        t.keys[i] = static_cast<uint16_t>(i < 26 ? 'A' + i : '0' + i - 26);
+        t.pause_flags[i] = ' ';
+        const std::string description = "Operation " + std::to_string(i);
+        table::copy_bounded(t.descriptions[i].data(), description, table::DESCRIPTION_WIDTH);
+    }
 }
 
 ScratchDirectory::ScratchDirectory() {
@@ -70,15 +90,27 @@ std::string screen_rows(int from, int to, int first_column, int last_column) {
     return out;
 }
 
+std::string screen_picture(int from, int to) {
+    std::string out;
+    for (int row = from; row <= to; ++row) {
+        std::string line = console::row_text(row);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
 ::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,
                                                 unsigned attribute) {
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
             const unsigned found = console::cell_at(row, column).attribute;
             if (found != attribute) {
-                return ::testing::AssertionFailure()
-                       << "cell " << row << "," << column << " has attribute 0x" << std::hex
-                       << found << ", not 0x" << attribute;
+                char message[80];
+                std::snprintf(message, sizeof message,
+                              "cell %d,%d has attribute 0x%02X, not 0x%02X", row, column, found,
+                              attribute);
+                return ::testing::AssertionFailure() << message;
             }
         }
     }

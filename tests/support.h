@@ -12,6 +12,9 @@ namespace testing_support {
 // Puts every subsystem's module state back to how a run starts.
 void reset_run_state();
 
+// The table holds count rows with keys A, B, C... and descriptions "Operation N".
+void set_rows(int count);
+
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override { reset_run_state(); }
@@ -35,6 +38,9 @@ void write_file(const std::string& path, std::string_view bytes);
 
 // The screen rows from..to (1-based), as UTF-8 text with a line feed after each.
 std::string screen_rows(int from, int to, int first_column = 1, int last_column = 80);
+
+// The rows from..to with their trailing blanks removed: a test can show the screen it expects.
+std::string screen_picture(int from, int to);
 
 // The attribute of every cell in a region is this one.
 ::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,

@@ -9,8 +9,10 @@ namespace console {
 namespace {
 
 std::deque<KeyCode> script;
+std::vector<Screen> screens;
 
 KeyCode next_scripted_key() {
+    screens.push_back(screen);
     if (script.empty()) throw ScriptExhausted();
     const KeyCode key = script.front();
     script.pop_front();
@@ -23,6 +25,7 @@ void silent() {}
 
 void use_script(std::initializer_list<KeyCode> keys) {
     script.assign(keys);
+    screens.clear();
     set_backend(Backend{next_scripted_key, silent, silent});
 }
 
@@ -36,6 +39,10 @@ void add_text(std::string_view text) {
 
 std::size_t keys_left() {
     return script.size();
+}
+
+const std::vector<Screen>& screens_at_reads() {
+    return screens;
 }
 
 }  // namespace console

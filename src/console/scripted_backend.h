@@ -4,8 +4,10 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
+#include "console/screen.h"
 
 namespace console {
 
@@ -18,5 +20,8 @@ void use_script(std::initializer_list<KeyCode> keys);
 void add_keys(std::initializer_list<KeyCode> keys);
 void add_text(std::string_view text);  // one key per character
 std::size_t keys_left();
+
+// The screen as it stood at each key read since use_script, for tests of screens in between.
+const std::vector<Screen>& screens_at_reads();
 
 }  // namespace console
