@@ -10,11 +10,13 @@
 #include "console/frames.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
+#include "console/scripted_backend.h"
 #include "console/terminal.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
 #include "menu/command_prompt.h"
 #include "menu/menu_display.h"
+#include "program/command_loop.h"
 #include "table/file_calls.h"
 #include "table/operation_table.h"
 #include "table/table_file.h"
@@ -51,6 +53,17 @@ void set_rows(int count) {
         const std::string description = "Operation " + std::to_string(i);
         table::copy_bounded(t.descriptions[i].data(), description, table::DESCRIPTION_WIDTH);
     }
+}
+
+void run_session(const std::vector<int16_t>& keys) {
+    console::use_script({});
+    for (int16_t key : keys) console::add_keys({key});
+    program::start_editor();
+    if (!table::table_path.empty()) table::load_table();
+    program::run_command_loop();
+    program::show_exit_screen();
+    console::set_cursor_shape(console::CURSOR_NORMAL);
+    EXPECT_EQ(console::keys_left(), 0u) << "the run ended before its last key";
 }
 
 ScratchDirectory::ScratchDirectory() {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -14,6 +15,10 @@ void reset_run_state();
 
 // The table holds count rows with keys A, B, C... and descriptions "Operation N".
 void set_rows(int count);
+
+// A whole run over these keys through the scripted backend: start, load, the command loop and
+// the closing screen. Every key must be used.
+void run_session(const std::vector<int16_t>& keys);
 
 class EditorTest : public ::testing::Test {
   protected:

@@ -1,0 +1,110 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/screen_text.h"
+#include "console/scripted_backend.h"
+#include "menu/command_prompt.h"
+#include "program/command_loop.h"
+#include "support.h"
+#include "table/operation_table.h"
+#include "table/table_file.h"
+
+namespace {
+
+using namespace console;
+using table::operation_table;
+using testing_support::read_file;
+using testing_support::screen_picture;
+
+constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, F10 = KEYCODE_F10;
+
+class CommandLoopTest : public testing_support::EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        table::table_path = dir.path("tavelo.tbl");
+    }
+    void run(std::initializer_list<KeyCode> keys) { testing_support::run_session(keys); }
+    testing_support::ScratchDirectory dir;
+};
+
+TEST_F(CommandLoopTest, EscAtTheFirstPromptWritesNothing) {
+    run({ESC});
+    EXPECT_FALSE(std::filesystem::exists(table::table_path));
+}
+
+TEST_F(CommandLoopTest, QRightAwayCreatesTheFile) {
+    run({'q'});
+    EXPECT_EQ(read_file(table::table_path).substr(0, 15), "15,0,0,TAVELO\r\n");
+}
+
+TEST_F(CommandLoopTest, TheClosingScreen) {
+    run({ESC});
+    EXPECT_EQ(screen_picture(12, 17),
+              "                     ╔══════════════════════════════════╗\n"
+              "                     ║         tavelo-edit " TAVELO_VERSION
+              "        ║\n"
+              "                     ║ Copyright the tavelo-edit authors║\n"
+              "                     ║  Released under the MIT License  ║\n"
+              "                     ╚══════════════════════════════════╝\n"
+              "              The operation table editor of the Tavelo menu shell\n");
+    EXPECT_EQ(screen_picture(1, 11), std::string(11, '\n'));
+    EXPECT_EQ(screen.cursor_row, 25);
+    EXPECT_EQ(screen.cursor_column, 1);
+    EXPECT_EQ(screen.cursor_shape, CURSOR_NORMAL);
+}
+
+TEST_F(CommandLoopTest, NewColorsEndedWithEscShowOnTheClosingScreenButNotInTheFile) {
+    testing_support::write_file(table::table_path, "15,0,0,Menu\r\nA,P,a,,,,\r\n");
+    run({'t', ENTER, '1', '4', ENTER, '1', ESC});
+    EXPECT_EQ(read_file(table::table_path), "15,0,0,Menu\r\nA,P,a,,,,\r\n");
+    EXPECT_TRUE(testing_support::region_has_attribute(1, 1, 25, 80, 0x1E));
+}
+
+TEST_F(CommandLoopTest, EscInThePickerOrInAFormGoesBackToThePrompt) {
+    run({'c', ESC, 'a', ESC, 'a', ENTER, ESC, 't', ESC, 't', ENTER, ESC, 'q'});
+    EXPECT_EQ(operation_table.count, 4);
+    EXPECT_EQ(read_file(table::table_path).substr(0, 15), "15,0,0,TAVELO\r\n");
+}
+
+TEST_F(CommandLoopTest, ASaveThatFailsSaysWhyAndTheChangesStayForAnotherTry) {
+    table::table_path = dir.path("missing/tavelo.tbl");
+    run({'d', ENTER, 'q', ESC});
+    EXPECT_EQ(operation_table.count, 3) << "the delete is still in memory";
+    const Screen& after = screens_at_reads()[3];  // the prompt after the failed Q
+    std::string below_prompt;
+    for (const Cell& cell : after.cells[17]) below_prompt += static_cast<char>(cell.glyph);
+    EXPECT_NE(below_prompt.find("Not saved: cannot create a file in " + dir.path("missing")),
+              std::string::npos)
+        << below_prompt;
+    EXPECT_EQ(after.tones, 1);
+    EXPECT_EQ(after.cursor_row, 17) << "the prompt asks again on its row";
+
+    std::filesystem::create_directory(dir.path("missing"));
+    testing_support::reset_run_state();
+    table::table_path = dir.path("missing/tavelo.tbl");
+    run({'d', ENTER, 'q'});
+    const std::string saved = read_file(table::table_path);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 4);
+}
+
+TEST_F(CommandLoopTest, AnEmptyTableAddsStraightIntoRowZeroAndRefusesChange) {
+    testing_support::write_file(table::table_path, "14,1,1,Empty\r\n");
+    run({'c', 'a', 'N', KEYCODE_TAB, 'N', 'e', 'w', F10, 'q'});
+    EXPECT_EQ(screens_at_reads()[1].tones, 1) << "C on an empty table sounds the tone";
+    EXPECT_EQ(read_file(table::table_path), "14,1,1,Empty\r\nN,P,New,C,,,\r\n");
+}
+
+TEST_F(CommandLoopTest, AReadErrorNamesTheFile) {
+    table::table_path = dir.path();
+    use_script({});
+    program::start_editor();
+    table::load_table();
+    EXPECT_EQ(row_text(2, 1, static_cast<int>(dir.path().size()) + 11), dir.path() + " read error");
+}
+
+}  // namespace
