@@ -62,6 +62,19 @@ class Screen(unittest.TestCase):
             t.keys("Enter")
             self.assertEqual(t.wait_exit(), 0)
 
+    def test_outside_utf_8_glyphs_fall_back_to_plain_stand_ins_without_shifting_rows(self):
+        with Terminal([CONSOLE_PROBE, "glyphs"], lang="C") as t:
+            t.wait_for_text("glyphs")
+            lines = t.lines()
+            for row in range(8):
+                self.assertTrue(all(ord(c) < 128 for c in lines[row][:32]), lines[row])
+                self.assertEqual(lines[row][32:], " " * (len(lines[row]) - 32), f"row {row} shifted")
+            self.assertEqual(lines[0][16:18], "><")  # the pointers of the current field
+            self.assertEqual(lines[4][2], "e")  # 0x82
+            self.assertEqual(lines[1][:16], " !\"#$%&'()*+,-./")
+            t.keys("Enter")
+            self.assertEqual(t.wait_exit(), 0)
+
     def test_the_16_by_8_color_grid_reads_back(self):
         with Terminal([CONSOLE_PROBE, "colors"]) as t:
             t.wait_for_text("colors")
