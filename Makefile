@@ -1,10 +1,14 @@
 # The two commands a newcomer types: `make run` and `make test`. CMake does the real work.
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
+FUZZ_BUILD_DIR ?= build-fuzz
+SECONDS ?= 60
+FUZZER := $(FUZZ_BUILD_DIR)/tests/fuzz/table_reader_fuzz
+FUZZ_CORPUS := tests/fuzz/corpus
 ARGS ?=
 CMAKE_GEN := -G Ninja
 
-.PHONY: all run test clean
+.PHONY: all run test clean fuzz fuzz-smoke
 
 all: $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR)
@@ -24,6 +28,25 @@ $(TEST_BUILD_DIR)/build.ninja: CMakeLists.txt tests/CMakeLists.txt
 test: $(TEST_BUILD_DIR)/build.ninja
 	@cmake --build $(TEST_BUILD_DIR)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure
+	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The table reader under libFuzzer; built with clang when it is installed.
+$(FUZZ_BUILD_DIR)/build.ninja: CMakeLists.txt tests/fuzz/CMakeLists.txt
+	@cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_COMPILER=clang++ -DTAVELO_FUZZ=ON
+
+fuzz-smoke:
+	@if command -v clang++ >/dev/null 2>&1; then \
+	    $(MAKE) --no-print-directory $(FUZZ_BUILD_DIR)/build.ninja && \
+	    cmake --build $(FUZZ_BUILD_DIR) --target table_reader_fuzz && \
+	    found=$$(mktemp -d) && \
+	    $(FUZZER) -seed=1 -max_total_time=5 -rss_limit_mb=512 -max_len=4096 \
+	        $$found $(FUZZ_CORPUS) 2>&1 | tail -n 3 && rm -rf $$found; \
+	else echo "clang++ is missing, the fuzz run is skipped: install the Debian package clang"; fi
+
+fuzz: $(FUZZ_BUILD_DIR)/build.ninja
+	@cmake --build $(FUZZ_BUILD_DIR) --target table_reader_fuzz
+	@$(FUZZER) -max_total_time=$(SECONDS) -rss_limit_mb=512 $(FUZZ_CORPUS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)
