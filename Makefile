@@ -25,7 +25,8 @@ $(TEST_BUILD_DIR)/build.ninja: CMakeLists.txt tests/CMakeLists.txt
 	@cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	    -DTAVELO_TESTS=ON -DTAVELO_SANITIZE=ON -DTAVELO_WERROR=ON
 
-test: $(TEST_BUILD_DIR)/build.ninja
+# The optimised build too: the memory checker runs the program users run.
+test: all $(TEST_BUILD_DIR)/build.ninja
 	@cmake --build $(TEST_BUILD_DIR)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure
 	@$(MAKE) --no-print-directory fuzz-smoke

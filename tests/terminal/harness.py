@@ -38,11 +38,14 @@ class Terminal:
         self.scratch = tempfile.mkdtemp(prefix="tavelo-term-")
         self.status_file = os.path.join(self.scratch, "status")
         self.stream_file = os.path.join(self.scratch, "stream")
-        settings = {"TERM": term, "LANG": lang, "LC_ALL": lang}
+        settings = {"LANG": lang, "LC_ALL": lang}
+        if term is not None:
+            settings["TERM"] = term
         settings.update(env or {})
         assignments = " ".join(f"{k}={shlex.quote(v)}" for k, v in settings.items())
+        unset = "" if term is not None else "-u TERM "
         command = " ".join(shlex.quote(a) for a in argv)
-        inner = (f"env {assignments} {command}; echo $? > {shlex.quote(self.status_file)}; "
+        inner = (f"env {unset}{assignments} {command}; echo $? > {shlex.quote(self.status_file)}; "
                  f"tmux -L {self.server} wait-for -S exited; exec sleep 3600")
         self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "S", "-x", str(width),
                   "-y", str(height), "-c", cwd or os.getcwd(), "sh -c " + shlex.quote(inner))
@@ -154,6 +157,12 @@ class Terminal:
             return []
         with open(path) as f:
             return f.read().split()
+
+    def program_pid(self):
+        """The program's process: the pane's shell runs env, which execs it."""
+        shell = self.display("#{pane_pid}")
+        children = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout
+        return int(children.split()[0])
 
     def stream(self):
         with open(self.stream_file, "rb") as f:

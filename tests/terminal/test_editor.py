@@ -294,12 +294,7 @@ class Signals(EditorCase):
                     t.wait_for_text("THE OPERATION")
                     t.keys("IC")
                     t.type("changed")
-                    pid = int(t.display("#{pane_pid}"))
-                    children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
-                                              text=True).stdout.split()
-                    editor = [int(c) for c in children]
-                    # the shell runs env, which execs the editor
-                    os.kill(editor[0], sig)
+                    os.kill(t.program_pid(), sig)
                     self.assertEqual(t.wait_exit(), 128 + sig)
                     t.settle()
                     self.assertEqual(t.display("#{alternate_on}"), "0")
