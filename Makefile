@@ -8,7 +8,12 @@ FUZZ_CORPUS := tests/fuzz/corpus
 ARGS ?=
 CMAKE_GEN := -G Ninja
 
-.PHONY: all run test clean fuzz fuzz-smoke
+PREFIX ?= /usr/local
+DESTDIR ?=
+BIN_DIR = $(DESTDIR)$(PREFIX)/bin
+MAN_DIR = $(DESTDIR)$(PREFIX)/share/man/man1
+
+.PHONY: all run test clean fuzz fuzz-smoke install uninstall
 
 all: $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR)
@@ -48,6 +53,14 @@ fuzz-smoke:
 fuzz: $(FUZZ_BUILD_DIR)/build.ninja
 	@cmake --build $(FUZZ_BUILD_DIR) --target table_reader_fuzz
 	@$(FUZZER) -max_total_time=$(SECONDS) -rss_limit_mb=512 $(FUZZ_CORPUS)
+
+install: all
+	install -d $(BIN_DIR) $(MAN_DIR)
+	install -m 755 $(BUILD_DIR)/tavelo-edit $(BIN_DIR)/tavelo-edit
+	install -m 644 docs/tavelo-edit.1 $(MAN_DIR)/tavelo-edit.1
+
+uninstall:
+	rm -f $(BIN_DIR)/tavelo-edit $(MAN_DIR)/tavelo-edit.1
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -49,6 +49,7 @@ TerminalState terminal;
 volatile std::sig_atomic_t pending_signal = 0;
 
 constexpr int PRIVATE_KEY_BASE = 2000;
+constexpr int ESCAPE_DELAY_MS = 25;
 constexpr int MAX_IDLE_READS = 100;
 constexpr int TONE_HERTZ = 500;
 constexpr int TONE_MILLISECONDS = 200;
@@ -475,26 +476,33 @@ char plain_glyph(uint8_t glyph) {
     return CP437_ASCII[glyph];
 }
 
-// Rows 1 to 24 as the PC left them; the shell prompt then takes row 25's place.
-void print_last_screen() {
+// Outside a running screen the colors are what terminfo says the terminal has.
+void load_terminfo_colors() {
+    if (terminal.active) return;
+    int error = 0;
+    if (cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &error) != OK) return;
+    const int colors = tigetnum("colors");
+    const int pairs = tigetnum("pairs");
+    terminal.colors = colors >= 16 && pairs > 128  ? ColorMode::SIXTEEN
+                      : colors >= 8 && pairs >= 64 ? ColorMode::EIGHT
+                                                   : ColorMode::NONE;
+}
+
+std::string styled_row(int row) {
     std::string out;
-    for (int row = 1; row < SCREEN_ROWS; ++row) {
-        int shown = -1;
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const Cell& cell = cell_at(row, column);
-            if (cell.attribute != shown) {
-                out += color_sequence(cell.attribute);
-                shown = cell.attribute;
-            }
-            out += terminal.utf8 ? utf8_of(CP437_UNICODE[cell.glyph])
-                                 : std::string(1, plain_glyph(cell.glyph));
+    int shown = -1;
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+        const Cell& cell = cell_at(row, column);
+        if (cell.attribute != shown) {
+            out += color_sequence(cell.attribute);
+            shown = cell.attribute;
         }
-        char* reset = tigetstr("sgr0");
-        if (reset != nullptr && reset != reinterpret_cast<char*>(-1)) out += reset;
-        out += "\n";
+        out += terminal.utf8 ? utf8_of(CP437_UNICODE[cell.glyph])
+                             : std::string(1, plain_glyph(cell.glyph));
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    char* reset = tigetstr("sgr0");
+    if (reset != nullptr && reset != reinterpret_cast<char*>(-1)) out += reset;
+    return out;
 }
 
 }  // namespace
@@ -517,7 +525,7 @@ bool start_terminal(std::string& reason) {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    set_escdelay(25);
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(ESCAPE_DELAY_MS);
     choose_colors();
     learn_keys();
     terminal.active = true;
@@ -534,8 +542,28 @@ void stop_terminal(bool keep_visible) {
     if (reset != nullptr && reset != reinterpret_cast<char*>(-1)) putp(reset);
     curs_set(1);
     endwin();
-    if (keep_visible) print_last_screen();
+    // Rows 1 to 24 as the PC left them; the shell prompt then takes row 25's place.
+    if (keep_visible) write_rows(1, SCREEN_ROWS - 1, true, stdout);
     std::fflush(stdout);
+}
+
+void write_rows(int first, int last, bool styled, std::FILE* out) {
+    std::string text;
+    if (styled) {
+        if (!terminal.active) {
+            std::setlocale(LC_ALL, "");
+            terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        }
+        load_terminfo_colors();
+    }
+    for (int row = first; row <= last; ++row) {
+        std::string line = styled ? styled_row(row) : row_text(row);
+        if (!styled) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+        }
+        text += line + "\n";
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
 }
 
 }  // namespace console

@@ -2,6 +2,7 @@
 // and putting the terminal back as it was.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace console {
@@ -12,6 +13,10 @@ bool start_terminal(std::string& reason);
 // Gives the terminal back; with keep_visible the last screen is printed onto the normal screen
 // so that it stays visible above the shell prompt.
 void stop_terminal(bool keep_visible);
+
+// Prints screen rows: styled with the terminal's colors, or as plain UTF-8 text without the
+// blanks at the ends of the rows.
+void write_rows(int first, int last, bool styled, std::FILE* out);
 
 // While the terminal is too small, keys are ignored; Esc still gets through when this is set.
 extern bool escape_while_too_small;

@@ -10,6 +10,9 @@ CommandLine read_command_line(int argc, char** argv) {
         line.request = Request::HELP;
     } else if (first == "--version") {
         line.request = Request::VERSION;
+    } else if (first == "--check" || first == "--print") {
+        line.request = first == "--check" ? Request::CHECK : Request::PRINT;
+        if (argc > 2) line.table_argument = argv[2];
     } else if (first.size() > 1 && first[0] == '-') {
         line.request = Request::WRONG;
         line.wrong = first;
@@ -34,8 +37,11 @@ std::string usage_text() {
            "                Enter move between fields, Ins switches insert mode.\n"
            "\n"
            "Options:\n"
-           "  --help     show this help and exit\n"
-           "  --version  show the version and exit\n"
+           "  --check [TABLE-FILE]  list what the editor would change or lose in the table\n"
+           "                        (exit 0 with nothing to say, 1 with findings, 2 unreadable)\n"
+           "  --print [TABLE-FILE]  print the menu preview of the table and exit\n"
+           "  --help                show this help and exit\n"
+           "  --version             show the version and exit\n"
            "\n"
            "Exit status: 0 after Q or Esc; 1 when the terminal cannot be used;\n"
            "2 for an unknown option; 128 plus the signal number when ended from outside.\n";

@@ -7,7 +7,7 @@
 
 namespace program {
 
-enum class Request { EDIT, HELP, VERSION, WRONG };
+enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, WRONG };
 
 struct CommandLine {
     Request request = Request::EDIT;
@@ -15,7 +15,8 @@ struct CommandLine {
     std::string wrong;  // the refused option
 };
 
-// Only the first argument counts; "-" alone is a file name.
+// Only the first argument counts (after --check or --print, the one after it); "-" alone is a
+// file name.
 CommandLine read_command_line(int argc, char** argv);
 
 std::string usage_text();

@@ -6,8 +6,10 @@
 
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "program/check_table.h"
 #include "program/command_line.h"
 #include "program/command_loop.h"
+#include "program/print_menu.h"
 #include "program/table_location.h"
 #include "table/table_file.h"
 
@@ -16,8 +18,17 @@ namespace {
 constexpr int EXIT_CANNOT_START = 1;
 constexpr int EXIT_WRONG_CALL = 2;
 
+std::string chosen_table(const program::CommandLine& line) {
+    program::locate_table(line.table_argument);
+    return table::table_path;
+}
+
 int answer_without_editing(const program::CommandLine& line) {
     switch (line.request) {
+        case program::Request::CHECK:
+            return program::check_table(chosen_table(line), stdout);
+        case program::Request::PRINT:
+            return program::print_menu(chosen_table(line));
         case program::Request::HELP:
             std::fputs(program::usage_text().c_str(), stdout);
             return 0;

@@ -52,6 +52,7 @@ int next_byte(LineReader& reader) {
 void start_field(TableLine& line) {
     line.fields[line.field_count].clear();
     line.numbers[line.field_count] = 0;
+    line.lengths[line.field_count] = 0;
     ++line.field_count;
 }
 
@@ -105,6 +106,8 @@ void take_row(const TableLine& line, std::size_t row) {
 int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, TableLine& line) {
     line.first_byte = -1;
     line.field_count = 0;
+    line.line_end.clear();
+    line.raw.clear();
     start_field(line);
     DecimalReader number;
     int64_t length = 0;
@@ -117,11 +120,13 @@ int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, 
         }
         if (byte == '\r' || byte == '\n') {
             const int pair = byte == '\r' ? '\n' : '\r';
-            if (peek_byte(reader) == pair) next_byte(reader);
+            line.line_end += static_cast<char>(byte);
+            if (peek_byte(reader) == pair) line.line_end += static_cast<char>(next_byte(reader));
             break;
         }
         const char c = static_cast<char>(byte);
         if (length++ == 0) line.first_byte = byte;
+        if (line.raw.size() < line.raw_keep) line.raw.push_back(c);
         std::size_t field = line.field_count - 1;
         if (c == ',' && line.field_count < keeps.size()) {
             line.numbers[field] = number.result();
@@ -130,6 +135,7 @@ int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, 
             continue;
         }
         if (line.fields[field].size() < keeps[field]) line.fields[field].push_back(c);
+        ++line.lengths[field];
         number.feed(c);
     }
     line.numbers[line.field_count - 1] = number.result();
@@ -171,7 +177,16 @@ std::string errno_text(int error) {
     return std::strerror(error);
 }
 
-void append_row(std::string& text, std::size_t row) {
+}  // namespace
+
+std::string header_line() {
+    const OperationTable& t = operation_table;
+    return std::to_string(t.foreground) + "," + std::to_string(t.background) + "," +
+           std::to_string(t.background) + "," + t.title.data();
+}
+
+std::string row_line(std::size_t row) {
+    std::string text;
     const OperationTable& t = operation_table;
     const auto key = static_cast<char>(t.keys[row] & 0xFF);
     const auto pause = static_cast<char>(t.pause_flags[row]);
@@ -185,8 +200,10 @@ void append_row(std::string& text, std::size_t row) {
         text += ',';
         text += cell;
     }
-    text += "\r\n";
+    return text;
 }
+
+namespace {
 
 // Follows symbolic links to the file they finally name, so that the link itself survives.
 bool resolve_target(const std::string& path, std::string& target, std::string& reason) {
@@ -300,9 +317,10 @@ bool fill_temporary(int fd, const std::string& target, mode_t mode, std::string&
 
 std::string table_file_text() {
     const OperationTable& t = operation_table;
-    std::string text = std::to_string(t.foreground) + "," + std::to_string(t.background) + "," +
-                       std::to_string(t.background) + "," + t.title.data() + "\r\n";
-    for (std::size_t row = 0; row < static_cast<std::size_t>(t.count); ++row) append_row(text, row);
+    std::string text = header_line() + "\r\n";
+    for (std::size_t row = 0; row < static_cast<std::size_t>(t.count); ++row) {
+        text += row_line(row) + "\r\n";
+    }
     return text;
 }
 

@@ -30,7 +30,11 @@ struct TableLine {
     int first_byte = -1;  // the line's first byte, -1 for an empty line
     std::size_t field_count = 0;
     std::array<std::string, MAX_LINE_FIELDS> fields;
-    std::array<int16_t, MAX_LINE_FIELDS> numbers{};  // each field read as a decimal number
+    std::array<int16_t, MAX_LINE_FIELDS> numbers{};      // each field read as a decimal number
+    std::array<std::size_t, MAX_LINE_FIELDS> lengths{};  // each field's whole length
+    std::string line_end;                                // as found: CR LF, LF, CR, LF CR or none
+    std::size_t raw_keep = 0;  // how much of the whole line to keep in raw (0: none)
+    std::string raw;
 };
 
 // Reads one whole line and leaves the reader at the start of the next one. keeps[i] is how many
@@ -49,7 +53,9 @@ struct SaveResult {
 // the old table stays whole whatever fails.
 SaveResult save_table();
 
-// The bytes save_table writes.
+// The bytes save_table writes, and its lines without their line ends.
 std::string table_file_text();
+std::string header_line();
+std::string row_line(std::size_t row);
 
 }  // namespace table

@@ -1,0 +1,146 @@
+"""The command line without the full screen: --check, --print, and installing."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import TAVELO_EDIT, Terminal
+
+REPOSITORY = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
+SAVED_BY_THE_EDITOR = (b"15,0,0,TAVELO\r\n"
+                       b"F,P,Database,,\\ZDB,ZDB.EXE,\r\n"
+                       b"C, ,Spreadsheet,,\\ZSS,ZSS.EXE,\r\n"
+                       b"T, ,Word Processing,,\\ZWP,ZWPROC.EXE,?Document_name\r\n"
+                       b"D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n")
+
+
+class CliCase(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tavelo-cli-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def run_editor(self, *args):
+        return subprocess.run([TAVELO_EDIT, *args], capture_output=True, cwd=self.dir,
+                              stdin=subprocess.DEVNULL, timeout=60)
+
+
+class Check(CliCase):
+    CASES = [
+        ("a table the editor saved", SAVED_BY_THE_EDITOR, 0, []),
+        ("colors out of range", b"31,9,9,T\r\nA,P,a,,,,\r\n", 1,
+         ["1: foreground 31 is not 0 to 15: it becomes 15",
+          "1: background 9 is not 0 to 7: it becomes 1",
+          "1: the editor would write this line as: 15,1,1,T"]),
+        ("equal colors", b"7,7,7,T\r\nA,P,a,,,,\r\n", 1,
+         ["1: foreground and background are both 7: the foreground becomes 8",
+          "1: the editor would write this line as: 8,7,7,T"]),
+        ("a field cut to its width", b"15,0,0,T\r\nA,P," + b"d" * 45 + b",,,,\r\n", 1,
+         ["2: the description is cut to 40 characters (it has 45)",
+          "2: the editor would write this line as: A,P," + "d" * 40 + ",,,,"]),
+        ("a title the menu shortens", b"15,0,0," + b"t" * 78 + b"\r\n", 1,
+         ["1: the menu shows only the first 75 characters of the title, and a save keeps only those"]),
+        ("an empty line with lines after it", b"15,0,0,T\r\nA,P,a,,,,\r\n\r\nB,P,b,,,,\r\nC,P,c,,,,\r\n", 1,
+         ["3: an empty line ends the table: 2 lines from here on not read"]),
+        ("a control character ends the table", b"15,0,0,T\r\nA,P,a,,,,\r\n\x1aB,P,b,,,,\r\n", 1,
+         ["3: a control character (code 26) at the start of the line ends the table: 1 line from here on not read"]),
+        ("rows past the 20th", b"15,0,0,T\r\n" + b"".join(
+            bytes([65 + i]) + b",P,r,,,,\r\n" for i in range(22)), 1,
+         ["22: rows after the 20th are not read: 2 lines more"]),
+        ("two operations with one letter", b"15,0,0,T\r\nA,P,a,,,,\r\na,P,b,,,,\r\n", 1,
+         ["3: command letter a is also on line 2: this one cannot be typed in the picker"]),
+        ("a blank command letter", b"15,0,0,T\r\n ,P,a,,,,\r\n", 1,
+         ["2: the command letter is a blank: it cannot be typed in the picker"]),
+        ("an unusual pause flag", b"15,0,0,T\r\nA,Q,a,,,,\r\n", 1,
+         ["2: pause flag Q is neither P nor a blank"]),
+        ("lines the writer changes", b"15,0,0,T\nA,PQ,a,,,PGM.EXE,\r\n", 1,
+         ["1: the editor would end this line with CR LF",
+          "2: only the first character of the pause field is kept",
+          "2: the editor would write this line as: A,P,a,,,PGM.EXE,"]),
+        ("a short line", b"15,0,0,T\r\nX,P,Desc\r\n", 1,
+         ["2: the line has 3 of the 7 fields: the others keep what that row held before",
+          "2: the editor would write this line as: X,P,Database,,\\ZDB,ZDB.EXE,"]),
+        ("an empty file", b"", 1,
+         ["1: the file is empty: the editor shows the built-in title and no operations"]),
+    ]
+
+    def test_findings_for_each_kind_of_table(self):
+        for name, data, status, findings in self.CASES:
+            with self.subTest(name):
+                self.write("menu.tbl", data)
+                result = self.run_editor("--check", "menu.tbl")
+                self.assertEqual(result.returncode, status, result.stdout.decode())
+                got = result.stdout.decode().splitlines()
+                self.assertEqual(got, ["menu.tbl:" + f for f in findings])
+
+    def test_a_file_that_cannot_be_read(self):
+        for target in ["absent.tbl", "."]:
+            result = self.run_editor("--check", target)
+            self.assertEqual(result.returncode, 2, target)
+            self.assertIn(b"cannot read", result.stderr)
+
+    def test_without_a_file_the_editors_lookup_is_used(self):
+        self.write("tavelo.tbl", b"15,0,0,T\r\n ,P,a,,,,\r\n")
+        result = self.run_editor("--check")
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stdout.startswith(b"tavelo.tbl:2: "), result.stdout)
+
+
+class Print(CliCase):
+    def test_the_built_in_table_printed_plain_matches_the_first_screen(self):
+        self.write("menu.tbl", SAVED_BY_THE_EDITOR)
+        printed = self.run_editor("--print", "menu.tbl")
+        self.assertEqual(printed.returncode, 0)
+        lines = printed.stdout.decode("utf-8").split("\n")
+        self.assertNotIn("\x1b", printed.stdout.decode())
+        with Terminal([TAVELO_EDIT, "menu.tbl"], cwd=self.dir) as t:
+            t.wait_for_text("(Q)uit")
+            screen = [line.rstrip() for line in t.lines()]
+            t.keys("Escape")
+        self.assertEqual(lines[:16], screen[:16])
+        self.assertEqual(lines[16:], [""])
+
+    def test_printed_to_a_terminal_it_has_its_colors(self):
+        self.write("menu.tbl", b"14,1,1,Colors\r\nA,P,a,,,,\r\n")
+        with Terminal(["sh", "-c", f"{TAVELO_EDIT} --print menu.tbl; sleep 30"], cwd=self.dir) as t:
+            t.wait_for_text("Colors")
+            styled = t.styled()
+            self.assertIn("\x1b[93m", styled.replace("\x1b[93;44m", "\x1b[93m"))  # yellow
+            self.assertIn("44m", styled)  # on blue
+
+    def test_a_file_that_cannot_be_read(self):
+        result = self.run_editor("--print", "absent.tbl")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, b"")
+
+
+class Install(CliCase):
+    def test_install_puts_the_program_and_the_page_in_place_and_uninstall_removes_them(self):
+        root = os.path.join(self.dir, "root")
+        make = ["make", "--no-print-directory", "-C", REPOSITORY, f"DESTDIR={root}"]
+        subprocess.run(make + ["install"], check=True, capture_output=True, timeout=600)
+        program = os.path.join(root, "usr/local/bin/tavelo-edit")
+        page = os.path.join(root, "usr/local/share/man/man1/tavelo-edit.1")
+        self.assertTrue(os.access(program, os.X_OK))
+        version = subprocess.run([program, "--version"], capture_output=True, text=True)
+        self.assertRegex(version.stdout, r"^tavelo-edit \d")
+        rendered = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                                  env={**os.environ, "MANWIDTH": "80", "MANPAGER": "cat"})
+        self.assertEqual(rendered.returncode, 0)
+        self.assertEqual(rendered.stderr, "")
+        for section in ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT",
+                        "EXIT STATUS", "NOTES"]:
+            self.assertIn("\n" + section, rendered.stdout)
+        subprocess.run(make + ["uninstall"], check=True, capture_output=True, timeout=60)
+        self.assertFalse(os.path.exists(program))
+        self.assertFalse(os.path.exists(page))
+
+
+if __name__ == "__main__":
+    unittest.main()
