@@ -19,6 +19,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
+#include "table/operation_table.h"
 
 // After the project's headers: term.h defines a macro for every terminal capability name.
 #include <curses.h>
@@ -43,6 +44,7 @@ struct TerminalState {
     std::map<int, KeyCode> key_map;
     std::array<attr_t, 128> attributes{};
     std::array<short, 128> pairs{};
+    uint8_t normal = 0x07;
 };
 
 TerminalState terminal;
@@ -184,7 +186,7 @@ double luminance(int pc) {
     return LEVELS[static_cast<std::size_t>(pc & 15)];
 }
 
-void choose_colors() {
+void choose_color_mode() {
     terminal.colors = ColorMode::NONE;
     if (has_colors() && start_color() == OK) {
         if (COLORS >= 16 && COLOR_PAIRS > 128) {
@@ -193,26 +195,55 @@ void choose_colors() {
             terminal.colors = ColorMode::EIGHT;
         }
     }
+}
+
+// The color combination a pair stands for: all 16 x 8 on 16-color terminals, the low three
+// bits of the foreground on 8-color ones.
+int combination(int attribute) {
+    return terminal.colors == ColorMode::EIGHT ? (attribute & 0x70) >> 1 | (attribute & 7)
+                                               : attribute & 0x7F;
+}
+
+// The table's colors become pair 0, the colors curses returns to after every update, so that
+// text in them needs no color change at all; the combination that pair 0 would have stood for
+// takes the normal colors' number instead.
+void set_normal_colors(uint8_t normal) {
+    terminal.normal = normal;
+    if (terminal.colors != ColorMode::NONE) {
+        const int normal_foreground =
+            terminal.colors == ColorMode::EIGHT ? normal & 7 : normal & 15;
+        assume_default_colors(ansi_color(normal_foreground), ansi_color((normal >> 4) & 7));
+    }
+    const int normal_combination = combination(normal);
     for (int attribute = 0; attribute < 128; ++attribute) {
         const int foreground = attribute & 15;
         const int background = (attribute >> 4) & 7;
+        const int number = combination(attribute);
         short pair = 0;
         attr_t extra = A_NORMAL;
         if (terminal.colors == ColorMode::SIXTEEN) {
-            pair = static_cast<short>(1 + attribute);
-            init_pair(pair, ansi_color(foreground), ansi_color(background));
+            pair = static_cast<short>(number == normal_combination ? 0 : 1 + number);
         } else if (terminal.colors == ColorMode::EIGHT) {
-            // Pair 0 is white on black already; 63 more pairs cover every other combination.
-            const int low = foreground & 7;
-            pair = static_cast<short>(background * 8 + (7 - low));
-            if (pair != 0) init_pair(pair, ansi_color(low), ansi_color(background));
+            pair = static_cast<short>(number == normal_combination ? 0
+                                      : number == 0                ? normal_combination
+                                                                   : number);
             if (foreground & 8) extra |= A_BOLD;
         } else if (luminance(background) > luminance(foreground)) {
             extra |= A_REVERSE;
         }
+        if (pair != 0) {
+            const int shown_foreground =
+                terminal.colors == ColorMode::EIGHT ? foreground & 7 : foreground;
+            init_pair(pair, ansi_color(shown_foreground), ansi_color(background));
+        }
         terminal.pairs[static_cast<std::size_t>(attribute)] = pair;
         terminal.attributes[static_cast<std::size_t>(attribute)] = extra;
     }
+    terminal.needs_full_redraw = true;
+}
+
+uint8_t table_attribute() {
+    return attribute_of(table::operation_table.foreground, table::operation_table.background);
 }
 
 chtype line_character(uint8_t directions) {
@@ -289,6 +320,7 @@ void present() {
         show_too_small();
         return;
     }
+    if (table_attribute() != terminal.normal) set_normal_colors(table_attribute());
     if (terminal.too_small || terminal.needs_full_redraw) {
         erase();
         clearok(curscr, TRUE);
@@ -526,7 +558,8 @@ bool start_terminal(std::string& reason) {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(ESCAPE_DELAY_MS);
-    choose_colors();
+    choose_color_mode();
+    set_normal_colors(table_attribute());
     learn_keys();
     terminal.active = true;
     terminal.needs_full_redraw = true;
