@@ -2,6 +2,7 @@
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 FUZZ_BUILD_DIR ?= build-fuzz
+BENCH_BUILD_DIR ?= build-bench
 SECONDS ?= 60
 FUZZER := $(FUZZ_BUILD_DIR)/tests/fuzz/table_reader_fuzz
 FUZZ_CORPUS := tests/fuzz/corpus
@@ -13,7 +14,7 @@ DESTDIR ?=
 BIN_DIR = $(DESTDIR)$(PREFIX)/bin
 MAN_DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all run test clean fuzz fuzz-smoke install uninstall
+.PHONY: all run test clean fuzz fuzz-smoke install uninstall bench
 
 all: $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR)
@@ -54,6 +55,15 @@ fuzz: $(FUZZ_BUILD_DIR)/build.ninja
 	@cmake --build $(FUZZ_BUILD_DIR) --target table_reader_fuzz
 	@$(FUZZER) -max_total_time=$(SECONDS) -rss_limit_mb=512 $(FUZZ_CORPUS)
 
+# What the terminal receives and how fast the editor starts, beside a minimal ncurses program.
+$(BENCH_BUILD_DIR)/build.ninja: CMakeLists.txt bench/CMakeLists.txt
+	@sh tools/check-deps.sh build
+	@cmake -S . -B $(BENCH_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTAVELO_BENCH=ON
+
+bench: $(BENCH_BUILD_DIR)/build.ninja
+	@cmake --build $(BENCH_BUILD_DIR)
+	@python3 bench/run_bench.py $(BENCH_BUILD_DIR)
+
 install: all
 	install -d $(BIN_DIR) $(MAN_DIR)
 	install -m 755 $(BUILD_DIR)/tavelo-edit $(BIN_DIR)/tavelo-edit
@@ -63,4 +73,4 @@ uninstall:
 	rm -f $(BIN_DIR)/tavelo-edit $(MAN_DIR)/tavelo-edit.1
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) $(BENCH_BUILD_DIR)

@@ -45,6 +45,8 @@ struct TerminalState {
     std::array<attr_t, 128> attributes{};
     std::array<short, 128> pairs{};
     uint8_t normal = 0x07;
+    // What curses was last given, so that a present hands it only the cells that changed.
+    std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> presented{};
 };
 
 TerminalState terminal;
@@ -321,7 +323,8 @@ void present() {
         return;
     }
     if (table_attribute() != terminal.normal) set_normal_colors(table_attribute());
-    if (terminal.too_small || terminal.needs_full_redraw) {
+    const bool everything = terminal.too_small || terminal.needs_full_redraw;
+    if (everything) {
         erase();
         clearok(curscr, TRUE);
         terminal.too_small = false;
@@ -329,11 +332,13 @@ void present() {
     }
     const int top = (LINES - SCREEN_ROWS) / 2;
     const int left = (COLS - SCREEN_COLUMNS) / 2;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            draw_cell(
-                top + row, left + column,
-                screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+    for (std::size_t row = 0; row < SCREEN_ROWS; ++row) {
+        for (std::size_t column = 0; column < SCREEN_COLUMNS; ++column) {
+            const Cell& cell = screen.cells[row][column];
+            Cell& given = terminal.presented[row][column];
+            if (!everything && given == cell) continue;
+            given = cell;
+            draw_cell(top + static_cast<int>(row), left + static_cast<int>(column), cell);
         }
     }
     move(top + screen.cursor_row - 1, left + screen.cursor_column - 1);

@@ -211,8 +211,7 @@ int check_table(const std::string& path, std::FILE* out) {
     table::load_table();
 
     static table::LineReader reader;
-    reader = table::LineReader{};
-    reader.fd = fd;
+    table::start_reading(reader, fd);
     Check check{path, out};
     table::TableLine header;
     header.raw_keep = RAW_KEEP;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,9 +52,14 @@ int next_byte(LineReader& reader) {
 
 void start_field(TableLine& line) {
     line.fields[line.field_count].clear();
-    line.numbers[line.field_count] = 0;
     line.lengths[line.field_count] = 0;
     ++line.field_count;
+}
+
+void end_number(TableLine& line, DecimalReader& number) {
+    const std::size_t field = line.field_count - 1;
+    if (field < line.numbers.size()) line.numbers[field] = number.result();
+    number = DecimalReader{};
 }
 
 void report_read_error() {
@@ -103,42 +109,60 @@ void take_row(const TableLine& line, std::size_t row) {
 
 }  // namespace
 
+void start_reading(LineReader& reader, int fd) {
+    reader.fd = fd;
+    reader.begin = 0;
+    reader.end = 0;
+    reader.error = 0;
+}
+
 int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, TableLine& line) {
     line.first_byte = -1;
     line.field_count = 0;
+    line.numbers.fill(0);
     line.line_end.clear();
     line.raw.clear();
     start_field(line);
     DecimalReader number;
     int64_t length = 0;
     for (;;) {
-        const int byte = next_byte(reader);
+        const int byte = peek_byte(reader);
         if (byte == READ_FAILED) return -1;
         if (byte == END_OF_FILE) {
             if (length == 0) return 0;
             break;
         }
         if (byte == '\r' || byte == '\n') {
+            ++reader.begin;
             const int pair = byte == '\r' ? '\n' : '\r';
             line.line_end += static_cast<char>(byte);
             if (peek_byte(reader) == pair) line.line_end += static_cast<char>(next_byte(reader));
             break;
         }
-        const char c = static_cast<char>(byte);
-        if (length++ == 0) line.first_byte = byte;
-        if (line.raw.size() < line.raw_keep) line.raw.push_back(c);
-        std::size_t field = line.field_count - 1;
-        if (c == ',' && line.field_count < keeps.size()) {
-            line.numbers[field] = number.result();
-            number = DecimalReader{};
-            start_field(line);
-            continue;
+        if (length == 0) line.first_byte = byte;
+        // The rest of this line that the buffer holds, without a call per byte.
+        const char* data = reader.buffer.data();
+        std::size_t at = reader.begin;
+        for (; at < reader.end && data[at] != '\r' && data[at] != '\n'; ++at) {
+            const char c = data[at];
+            if (c == ',' && line.field_count < keeps.size()) {
+                end_number(line, number);
+                start_field(line);
+                continue;
+            }
+            const std::size_t field = line.field_count - 1;
+            if (line.fields[field].size() < keeps[field]) line.fields[field].push_back(c);
+            ++line.lengths[field];
+            if (field < line.numbers.size()) number.feed(c);
         }
-        if (line.fields[field].size() < keeps[field]) line.fields[field].push_back(c);
-        ++line.lengths[field];
-        number.feed(c);
+        const std::size_t run = at - reader.begin;
+        if (line.raw.size() < line.raw_keep) {
+            line.raw.append(data + reader.begin, std::min(run, line.raw_keep - line.raw.size()));
+        }
+        length += static_cast<int64_t>(run);
+        reader.begin = at;
     }
-    line.numbers[line.field_count - 1] = number.result();
+    end_number(line, number);
     return length + 1;
 }
 
@@ -146,8 +170,7 @@ void load_table() {
     const int fd = ::open(table_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return;
     static LineReader reader;
-    reader = LineReader{};
-    reader.fd = fd;
+    start_reading(reader, fd);
     TableLine line;
     OperationTable& t = operation_table;
 

@@ -21,6 +21,9 @@ struct LineReader {
     int error = 0;  // errno of a failed read
 };
 
+// Starts reading an open file; the buffer itself is not cleared.
+void start_reading(LineReader& reader, int fd);
+
 constexpr std::size_t MAX_LINE_FIELDS = 7;
 
 // One line split at its commas into at most a given number of fields, the last taking the rest
