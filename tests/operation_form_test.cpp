@@ -17,6 +17,7 @@ using namespace console;
 using menu::selected_index;
 using table::operation_table;
 using testing_support::run_session;
+using testing_support::screen_picture_at;
 
 constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, F10 = KEYCODE_F10, TAB = KEYCODE_TAB;
 constexpr KeyCode DOWN = KEYCODE_DOWN, DEL = KEYCODE_DELETE, END = KEYCODE_END;
@@ -34,19 +35,11 @@ class OperationFormTest : public testing_support::EditorTest {
                t.drives[i].data() + "|" + t.paths[i].data() + "|" + t.programs[i].data() + "|" +
                t.parameters[i].data();
     }
-    // The screen at one key read, as text rows with trailing blanks removed.
-    static std::string seen(std::size_t read, int from, int to) {
-        const Screen now = screen;
-        screen = screens_at_reads()[read];
-        std::string picture = testing_support::screen_picture(from, to);
-        screen = now;
-        return picture;
-    }
 };
 
 TEST_F(OperationFormTest, TheFormScreen) {
     run_session({'a', ENTER, 'a', ESC, ESC});
-    EXPECT_EQ(seen(3, 1, 25),
+    EXPECT_EQ(screen_picture_at(3, 1, 25),
               "                                 THE OPERATION\n"
               "────────────────────────────────────────────────────────────────────────────────\n"
               "\n"
@@ -81,7 +74,8 @@ TEST_F(OperationFormTest, TheAddMarkerAndQuestion) {
     const Screen& asked = screens_at_reads()[2];
     EXPECT_EQ(asked.cells[12][27].glyph, 0xCD);  // row 13, column left - 3 = 28
     EXPECT_EQ(asked.cells[12][28].glyph, 0x10);
-    EXPECT_EQ(seen(2, 18, 18), "                            Add (A)bove or (B)elow ►A◄\n");
+    EXPECT_EQ(screen_picture_at(2, 18, 18),
+              "                            Add (A)bove or (B)elow ►A◄\n");
 }
 
 TEST_F(OperationFormTest, AddAboveTheFirstAndBelowTheLast) {
@@ -169,7 +163,7 @@ TEST_F(OperationFormTest, ChangeShowsAndStoresTheRowNormalized) {
         EXPECT_EQ(keys_left(), 0u) << c.name;
         EXPECT_EQ(row_cells(c.row), c.stored) << c.name;
     }
-    EXPECT_EQ(seen(1, 11, 11), " [ ]\n") << "the drive field of a row without a drive";
+    EXPECT_EQ(screen_picture_at(1, 11, 11), " [ ]\n") << "the drive field of a row without a drive";
 }
 
 TEST_F(OperationFormTest, EscInTheChangeFormKeepsTheEdits) {

@@ -113,6 +113,14 @@ std::string screen_picture(int from, int to) {
     return out;
 }
 
+std::string screen_picture_at(std::size_t read, int from, int to) {
+    const console::Screen now = console::screen;
+    console::screen = console::screens_at_reads().at(read);
+    std::string picture = screen_picture(from, to);
+    console::screen = now;
+    return picture;
+}
+
 ::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,
                                                 unsigned attribute) {
     for (int row = top; row <= bottom; ++row) {

@@ -47,6 +47,9 @@ std::string screen_rows(int from, int to, int first_column = 1, int last_column 
 // The rows from..to with their trailing blanks removed: a test can show the screen it expects.
 std::string screen_picture(int from, int to);
 
+// screen_picture of the screen as it stood at the given key read of the script.
+std::string screen_picture_at(std::size_t read, int from, int to);
+
 // The attribute of every cell in a region is this one.
 ::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,
                                                 unsigned attribute);

@@ -13,26 +13,18 @@ namespace {
 using namespace console;
 using table::operation_table;
 using testing_support::run_session;
+using testing_support::screen_picture_at;
 
 constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, DEL = KEYCODE_DELETE;
 constexpr KeyCode RIGHT = KEYCODE_RIGHT;
 
-class TitleAndColorsTest : public testing_support::EditorTest {
-  protected:
-    static std::string seen(std::size_t read, int from, int to) {
-        const Screen now = screen;
-        screen = screens_at_reads()[read];
-        std::string picture = testing_support::screen_picture(from, to);
-        screen = now;
-        return picture;
-    }
-};
+class TitleAndColorsTest : public testing_support::EditorTest {};
 
 TEST_F(TitleAndColorsTest, TheTitleQuestionAndTheTwoColorScreens) {
     run_session({'t', ENTER, ENTER, '1', ESC});
-    EXPECT_EQ(seen(1, 18, 18),
+    EXPECT_EQ(screen_picture_at(1, 18, 18),
               "   Title ►TAVELO                                                           ◄\n");
-    EXPECT_EQ(seen(2, 3, 15),
+    EXPECT_EQ(screen_picture_at(2, 3, 15),
               "                               FOREGROUND COLORS\n"
               "                   ┌───────────────────────────────────────┐\n"
               "                   │     0 - Black      8 - Grey           │\n"
@@ -46,7 +38,7 @@ TEST_F(TitleAndColorsTest, TheTitleQuestionAndTheTwoColorScreens) {
               "                   └───────────────────────────────────────┘\n"
               "\n"
               "                          Enter the foreground color ►15◄\n");
-    EXPECT_EQ(seen(3, 3, 15),
+    EXPECT_EQ(screen_picture_at(3, 3, 15),
               "                               BACKGROUND COLORS\n"
               "                             ┌───────────────────┐\n"
               "                             │    0 - Black      │\n"
@@ -92,7 +84,7 @@ TEST_F(TitleAndColorsTest, Titles) {
 TEST_F(TitleAndColorsTest, ABlankTitleLeavesTheMenuUntitled) {
     run_session({'t', DEL, DEL, DEL, DEL, DEL, DEL, ENTER, ESC, ESC});
     EXPECT_STREQ(operation_table.title.data(), "");
-    EXPECT_EQ(seen(9, 1, 3), "\n\n\n") << "the next preview has no title";
+    EXPECT_EQ(screen_picture_at(9, 1, 3), "\n\n\n") << "the next preview has no title";
 }
 
 TEST_F(TitleAndColorsTest, ForegroundFieldReadings) {
@@ -124,8 +116,10 @@ TEST_F(TitleAndColorsTest, ForegroundFieldReadings) {
 
 TEST_F(TitleAndColorsTest, ARefusedForegroundIsAskedAgainShowingThePreviousValue) {
     run_session({'t', ENTER, '3', ENTER, '0', '9', ENTER, '1', ESC});
-    EXPECT_EQ(seen(3, 15, 15), "                          Enter the foreground color ►35◄\n");
-    EXPECT_EQ(seen(4, 15, 15), "                          Enter the foreground color ►15◄\n");
+    EXPECT_EQ(screen_picture_at(3, 15, 15),
+              "                          Enter the foreground color ►35◄\n");
+    EXPECT_EQ(screen_picture_at(4, 15, 15),
+              "                          Enter the foreground color ►15◄\n");
 }
 
 TEST_F(TitleAndColorsTest, ABrightForegroundOnItsDarkCounterpartIsAccepted) {
@@ -140,16 +134,19 @@ TEST_F(TitleAndColorsTest, EqualColorsAreRefusedAndBothAskedAgain) {
                  ENTER,                             // 07 again, then the background shows 7
                  '2', ESC});
     EXPECT_EQ(screen.tones, 1);
-    EXPECT_EQ(seen(6, 15, 15), "                          Enter the foreground color ►07◄\n");
-    EXPECT_EQ(seen(7, 15, 15), "                          Enter the background color ►7◄\n");
+    EXPECT_EQ(screen_picture_at(6, 15, 15),
+              "                          Enter the foreground color ►07◄\n");
+    EXPECT_EQ(screen_picture_at(7, 15, 15),
+              "                          Enter the background color ►7◄\n");
     EXPECT_EQ(operation_table.foreground, 7);
     EXPECT_EQ(operation_table.background, 2);
 }
 
 TEST_F(TitleAndColorsTest, EscAtTheBackgroundGoesBackToTheForegroundScreen) {
     run_session({'t', 'N', ENTER, '1', '4', ENTER, ESC, ENTER, '1', ESC});
-    EXPECT_EQ(seen(7, 3, 3), "                               FOREGROUND COLORS\n");
-    EXPECT_EQ(seen(7, 15, 15), "                          Enter the foreground color ►14◄\n");
+    EXPECT_EQ(screen_picture_at(7, 3, 3), "                               FOREGROUND COLORS\n");
+    EXPECT_EQ(screen_picture_at(7, 15, 15),
+              "                          Enter the foreground color ►14◄\n");
     EXPECT_EQ(operation_table.foreground, 14);
     EXPECT_EQ(operation_table.background, 1);
 }

@@ -11,6 +11,7 @@
 #include "form/fields.h"
 #include "menu/menu_display.h"
 #include "table/operation_table.h"
+#include "table/text.h"
 
 namespace menu {
 
@@ -39,9 +40,9 @@ constexpr std::array<Heading, 3> HEADINGS{{
     {'D', "Pick an operation to DELETE"},
 }};
 
+// The low byte of a key or a key cell, in upper case.
 char upper(int character) {
-    const auto c = static_cast<char>(character & 0xFF);
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return table::to_upper(static_cast<char>(character & 0xFF));
 }
 
 enum class Move { NONE, NEXT, PREVIOUS, FIRST, LAST, ACCEPT, ABANDON };

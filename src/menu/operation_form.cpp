@@ -52,10 +52,6 @@ char* slot_text(Slot slot) {
     return form::field_buffers[slot].data();
 }
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void fill_slots(const std::array<std::string_view, 7>& values) {
     for (std::size_t i = 0; i < values.size(); ++i)
         table::copy_bounded(form::field_buffers[i], values[i]);
@@ -94,7 +90,7 @@ int ask_insertion_row() {
     form::fill_field(0, prompt_row(), ADD_ANSWER_COLUMN, "A", "ABab");
     form::edit_form(1);
     if (form::abort_requested) return -1;
-    return upper(form::field_buffers[0][0]) == 'B' ? selected_index + 1 : selected_index;
+    return table::to_upper(form::field_buffers[0][0]) == 'B' ? selected_index + 1 : selected_index;
 }
 
 }  // namespace
@@ -121,8 +117,8 @@ void edit_operation_form() {
 void store_operation(int row) {
     table::OperationTable& t = table::operation_table;
     const auto at = static_cast<std::size_t>(row);
-    t.keys[at] = static_cast<uint8_t>(upper(slot_text(KEY)[0]));
-    t.pause_flags[at] = upper(slot_text(PAUSE)[0]) == 'Y' ? 'P' : ' ';
+    t.keys[at] = static_cast<uint8_t>(table::to_upper(slot_text(KEY)[0]));
+    t.pause_flags[at] = table::to_upper(slot_text(PAUSE)[0]) == 'Y' ? 'P' : ' ';
     table::trim_right(slot_text(DESCRIPTION));
     table::copy_bounded(t.descriptions[at], slot_text(DESCRIPTION));
     table::copy_bounded(t.drives[at], slot_text(DRIVE));  // a blank drive stays one blank

@@ -14,6 +14,7 @@
 #include "console/screen_text.h"
 #include "table/operation_table.h"
 #include "table/table_file.h"
+#include "table/text.h"
 
 namespace program {
 
@@ -54,10 +55,6 @@ struct Check {
 
 std::string lines(long n) {
     return std::to_string(n) + (n == 1 ? " line" : " lines");
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string shown(std::string_view cp437) {
@@ -126,7 +123,7 @@ void check_row(Check& check, long number, const table::TableLine& line, std::siz
         check.say(number, "only the first character of the command field is kept");
     if (key == ' ') {
         check.say(number, "the command letter is a blank: it cannot be typed in the picker");
-    } else if (const auto [first, added] = letters.emplace(upper(key), number); !added) {
+    } else if (const auto [first, added] = letters.emplace(table::to_upper(key), number); !added) {
         check.say(number, "command letter " + shown(std::string(1, key)) + " is also on line " +
                               std::to_string(first->second) +
                               ": this one cannot be typed in the picker");

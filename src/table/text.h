@@ -20,6 +20,11 @@ void copy_bounded(std::array<char, SIZE>& destination, std::string_view source) 
     copy_bounded(destination.data(), source, SIZE - 1);
 }
 
+// Upper case as the editor converts it: only a to z change.
+constexpr char to_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Reads a decimal number fed one character at a time: leading blanks skipped, digits in 16-bit
 // arithmetic (only the low 16 bits remain), no sign, stops at the first other character.
 struct DecimalReader {

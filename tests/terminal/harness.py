@@ -2,9 +2,11 @@
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 import uuid
 
 TAVELO_EDIT = os.environ.get("TAVELO_EDIT", "../../build-test/tavelo-edit")
@@ -167,6 +169,30 @@ class Terminal:
     def stream(self):
         with open(self.stream_file, "rb") as f:
             return f.read()
+
+
+class TableFileCase(unittest.TestCase):
+    """A test with a scratch directory of its own for table files."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tavelo-test-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def editor(self, *args, program=TAVELO_EDIT, **kw):
+        kw.setdefault("cwd", self.dir)
+        return Terminal([program, *args], **kw)
 
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")

@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import TAVELO_EDIT, Terminal
+from harness import TAVELO_EDIT, TableFileCase, Terminal
 
 REPOSITORY = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
 SAVED_BY_THE_EDITOR = (b"15,0,0,TAVELO\r\n"
@@ -15,17 +15,7 @@ SAVED_BY_THE_EDITOR = (b"15,0,0,TAVELO\r\n"
                        b"D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n")
 
 
-class CliCase(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavelo-cli-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def write(self, name, data):
-        path = os.path.join(self.dir, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
-
+class CliCase(TableFileCase):
     def run_editor(self, *args):
         return subprocess.run([TAVELO_EDIT, *args], capture_output=True, cwd=self.dir,
                               stdin=subprocess.DEVNULL, timeout=60)

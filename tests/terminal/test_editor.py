@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import TAVELO_EDIT, Terminal, cell_colors, pc_to_ansi
+from harness import TAVELO_EDIT, TableFileCase, Terminal, cell_colors, pc_to_ansi
 
 BUILT_IN = (b"15,0,0,TAVELO\r\n"
             b"F,P,Database,,\\ZDB,ZDB.EXE,\r\n"
@@ -33,27 +33,7 @@ FIRST_SCREEN = [
 ]
 
 
-class EditorCase(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavelo-edit-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def editor(self, *args, **kw):
-        kw.setdefault("cwd", self.dir)
-        return Terminal([TAVELO_EDIT, *args], **kw)
-
+class EditorCase(TableFileCase):
     def trimmed(self, t):
         return [line.rstrip() for line in t.lines()]
 

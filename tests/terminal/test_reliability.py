@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from harness import TAVELO_EDIT, Terminal
+from harness import TAVELO_EDIT, TableFileCase, Terminal
 
 RELEASE_EDITOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build/tavelo-edit")
 START = b"15,0,0,Work menu\r\nA,P,Alpha,C,\\A,A.EXE,\r\nB, ,Beta,C,\\B,B.EXE,-b\r\n"
@@ -16,27 +16,7 @@ START = b"15,0,0,Work menu\r\nA,P,Alpha,C,\\A,A.EXE,\r\nB, ,Beta,C,\\B,B.EXE,-b\
 LIBRARY_CONTROLS = {0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1B}
 
 
-class ReliabilityCase(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tavelo-rel-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def editor(self, *args, program=TAVELO_EDIT, **kw):
-        kw.setdefault("cwd", self.dir)
-        return Terminal([program, *args], **kw)
-
+class ReliabilityCase(TableFileCase):
     def assert_terminal_restored(self, t):
         t.settle()
         self.assertEqual(t.display("#{alternate_on}"), "0")
