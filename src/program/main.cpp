@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "console/screen.h"
@@ -60,11 +61,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
         return EXIT_CANNOT_START;
     }
-    program::start_editor();
-    table::load_table();
-    program::run_command_loop();
-    program::show_exit_screen();
-    console::set_cursor_shape(console::CURSOR_NORMAL);
-    console::stop_terminal(true);
+    try {
+        program::start_editor();
+        table::load_table();
+        program::run_command_loop();
+        program::show_exit_screen();
+        console::set_cursor_shape(console::CURSOR_NORMAL);
+        console::stop_terminal(true);
+    } catch (const std::exception& failure) {
+        // Nothing was written since the last Q; the terminal at least comes back.
+        console::stop_terminal(false);
+        std::fprintf(stderr, "tavelo-edit: %s\n", failure.what());
+        return EXIT_CANNOT_START;
+    }
     return 0;
 }
