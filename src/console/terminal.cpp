@@ -579,13 +579,14 @@ void stop_terminal(bool keep_visible) {
     char* reset = tigetstr("Se");
     if (reset != nullptr && reset != reinterpret_cast<char*>(-1)) putp(reset);
     curs_set(1);
+    const int margin = COLS > SCREEN_COLUMNS ? (COLS - SCREEN_COLUMNS) / 2 : 0;
     endwin();
-    // Rows 1 to 24 as the PC left them; the shell prompt then takes row 25's place.
-    if (keep_visible) write_rows(1, SCREEN_ROWS - 1, true, stdout);
+    // Rows 1 to 24 as the PC left them, where they stood; the shell prompt takes row 25's place.
+    if (keep_visible) write_rows(1, SCREEN_ROWS - 1, true, stdout, margin);
     std::fflush(stdout);
 }
 
-void write_rows(int first, int last, bool styled, std::FILE* out) {
+void write_rows(int first, int last, bool styled, std::FILE* out, int margin) {
     std::string text;
     if (styled) {
         if (!terminal.active) {
@@ -599,7 +600,7 @@ void write_rows(int first, int last, bool styled, std::FILE* out) {
         if (!styled) {
             while (!line.empty() && line.back() == ' ') line.pop_back();
         }
-        text += line + "\n";
+        text += std::string(static_cast<std::size_t>(margin), ' ') + line + "\n";
     }
     std::fwrite(text.data(), 1, text.size(), out);
 }

@@ -14,9 +14,9 @@ bool start_terminal(std::string& reason);
 // so that it stays visible above the shell prompt.
 void stop_terminal(bool keep_visible);
 
-// Prints screen rows: styled with the terminal's colors, or as plain UTF-8 text without the
-// blanks at the ends of the rows.
-void write_rows(int first, int last, bool styled, std::FILE* out);
+// Prints screen rows after margin blanks: styled with the terminal's colors, or as plain UTF-8
+// text without the blanks at the ends of the rows.
+void write_rows(int first, int last, bool styled, std::FILE* out, int margin = 0);
 
 // While the terminal is too small, keys are ignored; Esc still gets through when this is set.
 extern bool escape_while_too_small;

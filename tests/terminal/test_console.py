@@ -137,6 +137,9 @@ class Screen(unittest.TestCase):
             self.assertEqual(lines[2][10:13], " \u263a\u263b")
             t.keys("Enter")
             self.assertEqual(t.wait_exit(), 0)
+            t.settle()
+            kept = [line for line in t.lines() if "\u263a\u263b" in line]
+            self.assertEqual(kept[0][10:13], " \u263a\u263b", "the closing screen keeps its place")
 
     def test_after_the_run_the_last_screen_stays_on_the_normal_screen(self):
         with Terminal([CONSOLE_PROBE, "glyphs"]) as t:
