@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -148,7 +149,7 @@ const std::array<FixedKey, 23> FIXED_KEYS{{
     {KEY_FIND, KEYCODE_HOME},
     {KEY_SELECT, KEYCODE_END},
     {KEY_SUSPEND, 26},
-    {KEY_B2, 0},
+    {KEY_B2, -76},  // the keypad centre: a key without a character, which nothing uses
 }};
 
 // PC scan codes of the letters and digits, for Alt with a letter or digit.
