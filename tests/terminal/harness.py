@@ -170,6 +170,20 @@ class Terminal:
         with open(self.stream_file, "rb") as f:
             return f.read()
 
+    def settled_stream(self, quiet=0.15, timeout=10.0):
+        """The output stream once tmux has stopped adding to it for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        data = self.stream()
+        stable_since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.01)
+            now = self.stream()
+            if now != data:
+                data, stable_since = now, time.monotonic()
+            elif time.monotonic() - stable_since >= quiet:
+                break
+        return data
+
 
 class TableFileCase(unittest.TestCase):
     """A test with a scratch directory of its own for table files."""

@@ -140,7 +140,7 @@ class TableFilesFromAnywhere(ReliabilityCase):
         self.assertIn(expect_text, t.text())
         if not record:
             return t
-        stream = t.stream()
+        stream = t.settled_stream()
         strays = sorted({b for b in stream if b < 0x20 and b not in LIBRARY_CONTROLS})
         self.assertEqual(strays, [], "control bytes from the file reached the terminal")
         return t
