@@ -47,8 +47,11 @@ fuzz-smoke:
 	    $(MAKE) --no-print-directory $(FUZZ_BUILD_DIR)/build.ninja && \
 	    cmake --build $(FUZZ_BUILD_DIR) --target table_reader_fuzz && \
 	    found=$$(mktemp -d) && \
-	    $(FUZZER) -seed=1 -max_total_time=5 -rss_limit_mb=512 -max_len=4096 \
-	        $$found $(FUZZ_CORPUS) 2>&1 | tail -n 3 && rm -rf $$found; \
+	    { $(FUZZER) -seed=1 -max_total_time=5 -rss_limit_mb=512 -max_len=4096 \
+	        $$found $(FUZZ_CORPUS) > $$found.log 2>&1; status=$$?; }; \
+	    tail -n 3 $$found.log; \
+	    if [ $$status -ne 0 ]; then cat $$found.log; fi; \
+	    rm -rf $$found $$found.log; exit $$status; \
 	else echo "clang++ is missing, the fuzz run is skipped: install the Debian package clang"; fi
 
 fuzz: $(FUZZ_BUILD_DIR)/build.ninja
