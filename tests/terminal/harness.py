@@ -31,6 +31,24 @@ def cp437(text_bytes):
     return "".join(glyph(b) for b in text_bytes)
 
 
+def steady(read, quiet, timeout, interval, changed_from=None):
+    """Polls read() until its value stays the same for `quiet` seconds (and differs from
+    `changed_from` when given), or the timeout passes; returns the last value."""
+    deadline = time.monotonic() + timeout
+    previous = read()
+    stable_since = time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(interval)
+        current = read()
+        if current != previous:
+            previous, stable_since = current, time.monotonic()
+        elif changed_from is not None and current == changed_from:
+            continue
+        elif time.monotonic() - stable_since >= quiet:
+            break
+    return previous
+
+
 class Terminal:
     """One program running in its own tmux server and session."""
 
@@ -99,21 +117,8 @@ class Terminal:
     def settle(self, quiet=0.04, timeout=10.0, changed_from=None):
         """Waits until the screen and the cursor stay unchanged for `quiet` seconds (and differ
         from `changed_from` when given)."""
-        deadline = time.monotonic() + timeout
-        previous = self.snapshot()
-        stable_since = time.monotonic()
-        while time.monotonic() < deadline:
-            time.sleep(0.005)
-            current = self.snapshot()
-            if current != previous:
-                previous, stable_since = current, time.monotonic()
-                continue
-            if changed_from is not None and current == changed_from:
-                continue
-            if time.monotonic() - stable_since >= quiet:
-                break
-        self.last = previous
-        return previous
+        self.last = steady(self.snapshot, quiet, timeout, 0.005, changed_from)
+        return self.last
 
     def wait_for(self, predicate, timeout=10.0, what="the screen"):
         deadline = time.monotonic() + timeout
@@ -172,17 +177,7 @@ class Terminal:
 
     def settled_stream(self, quiet=0.15, timeout=10.0):
         """The output stream once tmux has stopped adding to it for `quiet` seconds."""
-        deadline = time.monotonic() + timeout
-        data = self.stream()
-        stable_since = time.monotonic()
-        while time.monotonic() < deadline:
-            time.sleep(0.01)
-            now = self.stream()
-            if now != data:
-                data, stable_since = now, time.monotonic()
-            elif time.monotonic() - stable_since >= quiet:
-                break
-        return data
+        return steady(self.stream, quiet, timeout, 0.01)
 
 
 class TableFileCase(unittest.TestCase):
