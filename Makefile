@@ -8,6 +8,7 @@ FUZZER := $(FUZZ_BUILD_DIR)/tests/fuzz/table_reader_fuzz
 FUZZ_CORPUS := tests/fuzz/corpus
 ARGS ?=
 CMAKE_GEN := -G Ninja
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -34,7 +35,7 @@ $(TEST_BUILD_DIR)/build.ninja: CMakeLists.txt tests/CMakeLists.txt
 # The optimised build too: the memory checker runs the program users run.
 test: all $(TEST_BUILD_DIR)/build.ninja
 	@cmake --build $(TEST_BUILD_DIR)
-	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure
+	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory fuzz-smoke
 
 # The table reader under libFuzzer; built with clang when it is installed.
@@ -49,8 +50,9 @@ fuzz-smoke:
 	    found=$$(mktemp -d) && \
 	    { $(FUZZER) -seed=1 -max_total_time=5 -rss_limit_mb=512 -max_len=4096 \
 	        $$found $(FUZZ_CORPUS) > $$found.log 2>&1; status=$$?; }; \
-	    tail -n 3 $$found.log; \
-	    if [ $$status -ne 0 ]; then cat $$found.log; fi; \
+	    if [ $$status -ne 0 ]; then cat $$found.log; else \
+	        sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/fuzz: \1 runs in \2 s, no fault found/p' \
+	            $$found.log; fi; \
 	    rm -rf $$found $$found.log; exit $$status; \
 	else echo "clang++ is missing, the fuzz run is skipped: install the Debian package clang"; fi
 

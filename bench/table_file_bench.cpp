@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "table/operation_table.h"
+#include "table/table_state.h"
 #include "table/table_file.h"
 #include "table/text.h"
 

@@ -10,8 +10,8 @@
 #include "menu/command_prompt.h"
 #include "program/command_loop.h"
 #include "support.h"
-#include "table/operation_table.h"
 #include "table/table_file.h"
+#include "table/table_state.h"
 
 namespace {
 
@@ -99,12 +99,29 @@ TEST_F(CommandLoopTest, AnEmptyTableAddsStraightIntoRowZeroAndRefusesChange) {
     EXPECT_EQ(read_file(table::table_path), "14,1,1,Empty\r\nN,P,New,C,,,\r\n");
 }
 
-TEST_F(CommandLoopTest, AReadErrorNamesTheFile) {
-    table::table_path = dir.path();
-    use_script({});
-    program::start_editor();
-    table::load_table();
-    EXPECT_EQ(row_text(2, 1, static_cast<int>(dir.path().size()) + 11), dir.path() + " read error");
+// What the user sees of a table that could not be read: the built-in table, and under the
+// prompt a line naming the file and why, with the tone, until the next key.
+TEST_F(CommandLoopTest, ATableThatCouldNotBeReadIsNamedUnderThePrompt) {
+    ::mkfifo(dir.path("fifo").c_str(), 0600);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.path(), dir.path() + " read error: Is a directory"},
+        {dir.path("fifo"), dir.path("fifo") + " read error: not a regular file"},
+        {"/dev/zero", "/dev/zero read error: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing_support::reset_run_state();
+        table::table_path = c.path;
+        run({'t', ESC, ESC});
+        const std::string first = testing_support::screen_picture_at(0, 19, 19);
+        EXPECT_EQ(first.substr(first.find_first_not_of(' ')), c.message + "\n");
+        EXPECT_EQ(screens_at_reads()[0].tones, 1);
+        EXPECT_EQ(testing_support::screen_picture_at(2, 19, 19), "\n") << "gone after a key";
+        EXPECT_EQ(operation_table.count, 4) << "the built-in table";
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "menu/command_prompt.h"
 #include "menu/menu_display.h"
 #include "support.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "form/fields.h"
 #include "menu/menu_display.h"
 #include "support.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace {

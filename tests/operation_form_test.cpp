@@ -8,7 +8,7 @@
 #include "menu/menu_display.h"
 #include "menu/operation_form.h"
 #include "support.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace {

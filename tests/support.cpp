@@ -11,37 +11,24 @@
 #include "console/screen.h"
 #include "console/screen_text.h"
 #include "console/scripted_backend.h"
-#include "console/terminal.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
-#include "menu/command_prompt.h"
-#include "menu/menu_display.h"
+#include "menu/menu_state.h"
 #include "program/command_loop.h"
+#include "program/program_state.h"
 #include "table/file_calls.h"
-#include "table/operation_table.h"
 #include "table/table_file.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace testing_support {
 
 void reset_run_state() {
-    table::restore_built_in_table();
-    table::table_path.clear();
-    table::file_calls = table::system_file_calls();
-    console::reset_screen();
-    console::print_row = 0;
-    console::print_column = 0;
-    form::reset_field_buffers();
-    form::reset_form_engine();
-    form::field_rows.fill(0);
-    form::field_columns.fill(0);
-    for (auto& ranges : form::field_ranges) ranges.fill('\0');
-    form::abort_requested = 0;
-    form::work_buffer_allocator = form::allocate_work_buffer;
-    menu::command_key = 0;
-    menu::selected_index = 0;
-    menu::menu_layout = {};
-    console::escape_while_too_small = false;
+    table::reset_table_state();
+    console::console_state = {};
+    form::form_state = {};
+    menu::menu_state = {};
+    program::program_state = {};
 }
 
 void set_rows(int count) {
@@ -59,7 +46,7 @@ void run_session(const std::vector<int16_t>& keys) {
     console::use_script({});
     for (int16_t key : keys) console::add_keys({key});
     program::start_editor();
-    if (!table::table_path.empty()) table::load_table();
+    if (!table::table_path.empty()) program::load_table_file();
     program::run_command_loop();
     program::show_exit_screen();
     console::set_cursor_shape(console::CURSOR_NORMAL);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "table/column_operations.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 
 namespace {
 

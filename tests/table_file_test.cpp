@@ -12,8 +12,8 @@
 #include "console/screen_text.h"
 #include "support.h"
 #include "table/file_calls.h"
-#include "table/operation_table.h"
 #include "table/table_file.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace {
@@ -31,10 +31,10 @@ constexpr std::string_view BUILT_IN_FILE =
 
 class TableFileTest : public testing_support::EditorTest {
   protected:
-    void load(std::string_view bytes) {
+    table::LoadResult load(std::string_view bytes) {
         table::table_path = dir.path("tavelo.tbl");
         write_file(table::table_path, bytes);
-        table::load_table();
+        return table::load_table();
     }
     testing_support::ScratchDirectory dir;
 };
@@ -195,14 +195,64 @@ TEST_F(TableFileTest, CutThenTrimmed) {
     EXPECT_EQ(std::string(operation_table.descriptions[0].data()), std::string(38, 'd'));
 }
 
-TEST_F(TableFileTest, AReadErrorNamesTheFileAtTheCursor) {
-    table::table_path = dir.path();  // a directory opens, but every read of it fails
-    console::clear_screen();
-    table::load_table();
-    EXPECT_EQ(operation_table.count, 0);
-    EXPECT_STREQ(operation_table.title.data(), "TAVELO");
-    const std::string message = dir.path() + " read error";
-    EXPECT_EQ(console::row_text(2, 1, static_cast<int>(message.size())), message);
+TEST_F(TableFileTest, TheReaderReportsWhatItFoundAndPrintsNothing) {
+    ::mkfifo(dir.path("fifo").c_str(), 0600);
+    write_file(dir.path("table.tbl"), "14,1,1,T\r\nA,P,a\r\nB,P,b,,,,\r\n");
+    const struct {
+        std::string path;
+        table::FileKind kind;
+        bool whole;
+        int count;
+    } cases[] = {
+        {dir.path("absent.tbl"), table::FileKind::MISSING, true, 4},
+        {dir.path(), table::FileKind::DIRECTORY, true, 4},
+        {dir.path("fifo"), table::FileKind::OTHER, false, 4},
+        {"/dev/zero", table::FileKind::OTHER, false, 4},
+        {dir.path("table.tbl"), table::FileKind::REGULAR, true, 2},
+    };
+    // Which fields of each row line were stored: "A,P,a" has no comma to end its description.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing_support::reset_run_state();
+        table::table_path = c.path;
+        const table::LoadResult found = table::load_table();
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(found.read_whole(), c.whole);
+        EXPECT_EQ(operation_table.count, c.count);
+        EXPECT_TRUE(console::screen.cells == console::Screen{}.cells) << "the reader drew";
+        if (c.count == 2) {
+            EXPECT_EQ(found.stored_fields[0], 0b0000011);
+            EXPECT_EQ(found.stored_fields[1], 0b1111111);
+            EXPECT_TRUE(found.colors_stored && found.title_stored);
+        }
+    }
+}
+
+TEST_F(TableFileTest, AReadThatFailsPartWayIsReportedWithTheRowsBeforeIt) {
+    static int reads;
+    reads = 0;
+    table::file_calls.read = [](int fd, void* data, size_t size) -> ssize_t {
+        if (++reads == 2) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, data, size);
+    };
+    const table::LoadResult part = load("14,1,1,T\r\nA,P,a,,,,\r\n");
+    EXPECT_EQ(operation_table.count, 1);
+    EXPECT_EQ(part.read_error, EIO);
+    EXPECT_FALSE(part.read_whole());
+    table::file_calls = table::system_file_calls();
+    testing_support::reset_run_state();
+    table::file_calls.read = [](int, void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    table::table_path = dir.path("tavelo.tbl");
+    const table::LoadResult found = table::load_table();
+    EXPECT_FALSE(found.read_whole());
+    EXPECT_EQ(found.read_error, EIO);
+    EXPECT_EQ(found.failed_reads, 2) << "the header, then the first row";
 }
 
 TEST_F(TableFileTest, AMissingFileLeavesTheBuiltInTable) {
@@ -231,23 +281,6 @@ void fill_full_width_table() {
     }
 }
 
-void expect_same_rows(const table::OperationTable& a, const table::OperationTable& b) {
-    EXPECT_STREQ(a.title.data(), b.title.data());
-    EXPECT_EQ(a.foreground, b.foreground);
-    EXPECT_EQ(a.background, b.background);
-    ASSERT_EQ(a.count, b.count);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(a.count); ++i) {
-        SCOPED_TRACE("row " + std::to_string(i));
-        EXPECT_EQ(a.keys[i], b.keys[i]);
-        EXPECT_EQ(a.pause_flags[i], b.pause_flags[i]);
-        EXPECT_STREQ(a.descriptions[i].data(), b.descriptions[i].data());
-        EXPECT_STREQ(a.drives[i].data(), b.drives[i].data());
-        EXPECT_STREQ(a.paths[i].data(), b.paths[i].data());
-        EXPECT_STREQ(a.programs[i].data(), b.programs[i].data());
-        EXPECT_STREQ(a.parameters[i].data(), b.parameters[i].data());
-    }
-}
-
 TEST_F(TableFileTest, AFullWidthTableSavesAndLoadsBackIntoTheSameCells) {
     fill_full_width_table();
     const table::OperationTable saved = operation_table;
@@ -259,7 +292,7 @@ TEST_F(TableFileTest, AFullWidthTableSavesAndLoadsBackIntoTheSameCells) {
     EXPECT_EQ(bytes.find("\r\n", 89) - 89, 162u);  // first row line at its longest
     table::restore_built_in_table();
     table::load_table();
-    expect_same_rows(operation_table, saved);
+    EXPECT_EQ(table::first_difference(operation_table, saved), "");
 }
 
 TEST_F(TableFileTest, CommaKeysAndPauseFlagsAreWrittenSoTheRowReadsBack) {
@@ -343,59 +376,84 @@ TEST_F(SaveFailureTest, TheFileSizeLimitStopsTheWritePartWay) {
     expect_only_the_old_file();
 }
 
-TEST_F(SaveFailureTest, EveryFailingSystemCallLeavesTheOldFile) {
-    static int calls_left;
-    static int failures;
-    struct Failing {
-        static bool fail() {
-            if (calls_left-- == 0) {
-                ++failures;
-                errno = EIO;
-                return true;
+namespace failing {
+
+int calls_left;
+int failures;
+
+bool fail() {
+    if (calls_left-- == 0) {
+        ++failures;
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+// Every call the save makes can be the one that fails; writes are short, so that a write
+// fails part-way too.
+const table::FileCalls CALLS{
+    [](const char* p, int f, mode_t m) { return fail() ? -1 : ::open(p, f, m); },
+    [](int fd, void* d, size_t n) -> ssize_t { return fail() ? -1 : ::read(fd, d, n); },
+    [](int fd, const void* d, size_t n) -> ssize_t {
+        return fail() ? -1 : ::write(fd, d, n < 7 ? n : 7);
+    },
+    [](int fd, struct stat* info) { return fail() ? -1 : ::fstat(fd, info); },
+    [](int fd) { return fail() ? -1 : ::fsync(fd); },
+    [](int fd, mode_t m) { return fail() ? -1 : ::fchmod(fd, m); },
+    [](int fd, uid_t u, gid_t g) { return fail() ? -1 : ::fchown(fd, u, g); },
+    [](int fd, off_t length) { return fail() ? -1 : ::ftruncate(fd, length); },
+    [](int fd) {
+        const int closed = ::close(fd);
+        return fail() ? -1 : closed;
+    },
+    [](const char* a, const char* b) { return fail() ? -1 : ::rename(a, b); },
+    ::unlink,
+};
+
+}  // namespace failing
+
+TEST_F(SaveFailureTest, EveryFailingSystemCallLeavesTheOldFileOnBothRoutes) {
+    for (const bool hard_linked : {false, true}) {
+        SCOPED_TRACE(hard_linked ? "in place" : "rename");
+        const std::string other_name = dir.path("other-name.tbl");
+        write_file(dir.path("tavelo.tbl"), original);
+        if (hard_linked) ::link(dir.path("tavelo.tbl").c_str(), other_name.c_str());
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE("system call " + std::to_string(n) + " fails");
+            failing::calls_left = n;
+            failing::failures = 0;
+            table::file_calls = failing::CALLS;
+            const table::SaveResult result = table::save_table();
+            table::file_calls = table::system_file_calls();
+            EXPECT_EQ(result.route, hard_linked ? "in place" : "rename");
+            const std::string now = read_file(dir.path("tavelo.tbl"));
+            if (failing::failures == 0) {
+                EXPECT_TRUE(result.saved);
+                EXPECT_TRUE(result.reason.empty()) << result.reason;
+                EXPECT_NE(now.find("NEW"), std::string::npos);
+                if (hard_linked) {
+                    EXPECT_EQ(read_file(other_name), now);
+                }
+                EXPECT_GT(n, 6);
+                break;
             }
-            return false;
+            if (result.saved) {
+                // The new table is in place and whole; at most its directory's flush failed,
+                // and then the result says so.
+                EXPECT_NE(now.find("NEW"), std::string::npos);
+                if (!result.reason.empty()) {
+                    EXPECT_NE(result.reason.find("Input/output error"), std::string::npos);
+                }
+                write_file(dir.path("tavelo.tbl"), original);
+                continue;
+            }
+            EXPECT_NE(result.reason.find("Input/output error"), std::string::npos) << result.reason;
+            EXPECT_EQ(now, original);
+            if (!hard_linked) {
+                expect_only_the_old_file();
+            }
         }
-        static int open(const char* p, int f, mode_t m) { return fail() ? -1 : ::open(p, f, m); }
-        static ssize_t write(int fd, const void* d, size_t n) {
-            return fail() ? -1 : ::write(fd, d, n < 7 ? n : 7);  // short writes: several calls
-        }
-        static int fsync(int fd) { return fail() ? -1 : ::fsync(fd); }
-        static int fchmod(int fd, mode_t m) { return fail() ? -1 : ::fchmod(fd, m); }
-        static int close(int fd) {
-            const int closed = ::close(fd);
-            return fail() ? -1 : closed;
-        }
-        static int rename(const char* a, const char* b) { return fail() ? -1 : ::rename(a, b); }
-    };
-    for (int n = 0;; ++n) {
-        SCOPED_TRACE("system call " + std::to_string(n) + " fails");
-        calls_left = n;
-        failures = 0;
-        table::file_calls =
-            table::FileCalls{Failing::open,  Failing::write,  Failing::fsync, Failing::fchmod,
-                             Failing::close, Failing::rename, ::unlink};
-        const table::SaveResult result = table::save_table();
-        table::file_calls = table::system_file_calls();
-        if (failures == 0) {
-            EXPECT_TRUE(result.saved);
-            EXPECT_NE(read_file(dir.path("tavelo.tbl")).find("NEW"), std::string::npos);
-            EXPECT_GT(n, 10);
-            break;
-        }
-        if (result.saved) {
-            // Closing the directory after flushing it cannot lose anything.
-            EXPECT_NE(read_file(dir.path("tavelo.tbl")).find("NEW"), std::string::npos);
-            write_file(dir.path("tavelo.tbl"), original);
-            continue;
-        }
-        EXPECT_NE(result.reason.find("Input/output error"), std::string::npos) << result.reason;
-        if (result.reason.rfind("wrote ", 0) == 0) {
-            // Only flushing the directory failed: the new table is already in place, whole.
-            EXPECT_NE(read_file(dir.path("tavelo.tbl")).find("NEW"), std::string::npos);
-            write_file(dir.path("tavelo.tbl"), original);
-            continue;
-        }
-        expect_only_the_old_file();
     }
 }
 

@@ -37,10 +37,13 @@ TEST_F(TableLocationTest, TheCurrentDirectoryComesBeforeTheProgramsDirectory) {
     EXPECT_EQ(table_location(std::nullopt, dir.path("bin/tavelo-edit")), "tavelo.tbl");
 }
 
-TEST_F(TableLocationTest, WithoutOneHereTheProgramsDirectoryIsUsedEvenIfEmpty) {
+TEST_F(TableLocationTest, WithoutOneHereATableBesideTheProgramIsUsedOnlyWhenItExists) {
+    // A new table is made in the current directory, never beside an installed program.
+    EXPECT_EQ(table_location(std::nullopt, dir.path("bin/tavelo-edit")), "tavelo.tbl");
+    EXPECT_EQ(table_location(std::nullopt, ""), "tavelo.tbl");
+    testing_support::write_file(dir.path("bin/tavelo.tbl"), "");
     EXPECT_EQ(table_location(std::nullopt, dir.path("bin/tavelo-edit")),
               dir.path("bin/tavelo.tbl"));
-    EXPECT_EQ(table_location(std::nullopt, ""), "tavelo.tbl");
 }
 
 TEST_F(TableLocationTest, ADanglingLinkInTheCurrentDirectoryCountsAsPresent) {

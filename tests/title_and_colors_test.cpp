@@ -5,7 +5,7 @@
 #include "console/screen.h"
 #include "console/scripted_backend.h"
 #include "support.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace {

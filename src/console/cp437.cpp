@@ -54,7 +54,7 @@ const std::array<char, 257> CP437_ASCII{
 
 int cp437_from_unicode(char32_t code) {
     if (code >= 0x20 && code < 0x7F) return static_cast<int>(code);
-    for (std::size_t byte = 0x80; byte < CP437_UNICODE.size(); ++byte) {
+    for (std::size_t byte = 0x7F; byte < CP437_UNICODE.size(); ++byte) {
         if (CP437_UNICODE[byte] == code) return static_cast<int>(byte);
     }
     return -1;

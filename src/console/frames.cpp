@@ -7,9 +7,6 @@
 
 namespace console {
 
-int16_t print_row = 0;
-int16_t print_column = 0;
-
 namespace {
 
 void draw_run(int row, int left, int right, uint8_t character) {

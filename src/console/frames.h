@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/screen.h"
+
 namespace console {
 
 // top-left, top, top-right, right, bottom-right, bottom, bottom-left, left
@@ -16,9 +18,6 @@ constexpr FrameStyle FRAME_SINGLE{0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3
 constexpr FrameStyle FRAME_RULE{0xC7, 0xC4, 0xB6, 0xB3, 0xB6, 0xC4, 0xC7, 0xB3};
 constexpr FrameStyle FRAME_COLUMN{0xC2, 0xC4, 0xC2, 0xB3, 0xCF, 0xC4, 0xCF, 0xB3};
 constexpr FrameStyle FRAME_LINE{0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4};
-
-extern int16_t print_row;
-extern int16_t print_column;
 
 void draw_frame(int top, int left, int bottom, int right, const FrameStyle& style);
 void print_centered(std::string_view text);

@@ -1,20 +1,10 @@
 #include "console/screen.h"
 
-#include "console/frames.h"
-#include "table/operation_table.h"
-
 namespace console {
 
-Screen screen;
+ConsoleState console_state;
 
 namespace {
-
-KeyCode no_key() {
-    return KEYCODE_ESCAPE;
-}
-void no_sound() {}
-
-Backend backend{no_key, no_sound, no_sound};
 
 void scroll_up() {
     for (int row = 0; row + 1 < SCREEN_ROWS; ++row) {
@@ -28,7 +18,7 @@ void put_byte(uint8_t byte) {
     switch (byte) {
         case 7:
             ++screen.bells;
-            backend.bell();
+            if (console_state.backend.bell != nullptr) console_state.backend.bell();
             return;
         case 8:
             if (screen.cursor_column > 1) --screen.cursor_column;
@@ -58,7 +48,7 @@ void put_byte(uint8_t byte) {
 }  // namespace
 
 void set_backend(const Backend& next) {
-    backend = next;
+    console_state.backend = next;
 }
 
 void reset_screen() {
@@ -90,8 +80,9 @@ void set_colors(int foreground, int background) {
     screen.attribute = attribute_of(foreground, background);
 }
 
-void apply_table_colors() {
-    set_colors(table::operation_table.foreground, table::operation_table.background);
+void set_normal_colors(int foreground, int background) {
+    set_colors(foreground, background);
+    screen.normal_attribute = screen.attribute;
 }
 
 void clear_screen() {
@@ -106,12 +97,13 @@ void set_cursor_shape(CursorShape shape) {
 }
 
 KeyCode read_key() {
-    return backend.read_key();
+    const Backend& backend = console_state.backend;
+    return backend.read_key != nullptr ? backend.read_key() : KEYCODE_ESCAPE;
 }
 
 void beep() {
     ++screen.tones;
-    backend.tone();
+    if (console_state.backend.tone != nullptr) console_state.backend.tone();
 }
 
 }  // namespace console

@@ -29,20 +29,36 @@ struct Screen {
     uint8_t attribute = 0x07;  // current colors: foreground in bits 0-3, background in 4-6
     int tones = 0;             // the 500 Hz tone of beep
     int bells = 0;             // the console bell of byte 7
+    // What a backend may want to know of the screen it shows: the colors most of it is drawn
+    // in, and whether Esc has a meaning while the terminal is too small to show the screen.
+    uint8_t normal_attribute = 0x07;
+    bool escape_while_too_small = false;
 };
 
-extern Screen screen;
-
-// The outside world: show the model and wait for a key, sound the tone, ring the bell.
+// The outside world: show the model and wait for a key, sound the tone, ring the bell. An
+// empty backend does nothing and reads Esc.
 struct Backend {
-    KeyCode (*read_key)();
-    void (*tone)();
-    void (*bell)();
+    KeyCode (*read_key)() = nullptr;
+    void (*tone)() = nullptr;
+    void (*bell)() = nullptr;
 };
 
-// The default backend does nothing and reads Esc.
+// Everything the console keeps for the run, in one place with one reset.
+struct ConsoleState {
+    Screen screen;
+    int16_t print_row = 0;  // the print position of the text placement operations
+    int16_t print_column = 0;
+    Backend backend;
+};
+
+extern ConsoleState console_state;
+
+inline Screen& screen = console_state.screen;
+inline int16_t& print_row = console_state.print_row;
+inline int16_t& print_column = console_state.print_column;
+
 void set_backend(const Backend& backend);
-void reset_screen();
+void reset_screen();  // the screen model as a run starts; the backend stays
 
 const Cell& cell_at(int row, int column);  // 1-based
 
@@ -50,7 +66,8 @@ void move_to(int row, int column);
 void put_text(std::string_view text);
 void put_char(int character);
 void set_colors(int foreground, int background);
-void apply_table_colors();
+// The current colors, and the colors most of the screen is drawn in from now on.
+void set_normal_colors(int foreground, int background);
 void clear_screen();
 void set_cursor_shape(CursorShape shape);
 KeyCode read_key();

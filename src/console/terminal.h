@@ -1,8 +1,7 @@
 // The real terminal behind the screen model: set-up, presenting the model, keys, tone and bell,
-// and putting the terminal back as it was.
+// signals, and putting the terminal back as it was.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 namespace console {
@@ -14,11 +13,11 @@ bool start_terminal(std::string& reason);
 // so that it stays visible above the shell prompt.
 void stop_terminal(bool keep_visible);
 
-// Prints screen rows after margin blanks: styled with the terminal's colors, or as plain UTF-8
-// text without the blanks at the ends of the rows.
-void write_rows(int first, int last, bool styled, std::FILE* out, int margin = 0);
+// A signal that ends the run (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGPIPE) has arrived; wherever the editor waits it ends the run at once.
+bool ending_signal_pending();
 
-// While the terminal is too small, keys are ignored; Esc still gets through when this is set.
-extern bool escape_while_too_small;
+// Ends the run with 128 plus the signal's number, the terminal restored, when one has arrived.
+void end_if_signalled();
 
 }  // namespace console

@@ -11,12 +11,6 @@
 
 namespace form {
 
-int16_t current_field = 0;
-int16_t cursor_offset = 0;
-int16_t insert_mode = 0;
-int16_t field_count = 0;
-int16_t last_key = 0;
-
 namespace {
 
 using namespace console;
@@ -26,12 +20,7 @@ constexpr std::string_view NO_MEMORY = "\r\nNot enough RAM";
 constexpr uint8_t LEFT_POINTER = 0x10;
 constexpr uint8_t RIGHT_POINTER = 0x11;
 
-std::array<char, 2> echo_text{};
-std::array<char, 2> left_marker{'[', '\0'};
-std::array<char, 2> right_marker{']', '\0'};
-std::array<int16_t, MAX_FORM_FIELDS> field_widths{};
-WorkBuffer* work_buffer = nullptr;
-bool form_done = false;
+FormState& engine = form_state;
 
 std::size_t slot() {
     return static_cast<std::size_t>(current_field);
@@ -40,7 +29,7 @@ char* text() {
     return field_buffers[slot()].data();
 }
 int width() {
-    return field_widths[slot()];
+    return engine.field_widths[slot()];
 }
 int row() {
     return field_rows[slot()];
@@ -52,20 +41,20 @@ int column() {
 void draw_field_markers() {
     print_row = static_cast<int16_t>(row());
     print_column = static_cast<int16_t>(column() - 1);
-    print_and_advance(left_marker.data());
+    print_and_advance(engine.left_marker.data());
     print_row = static_cast<int16_t>(row());
     print_column = static_cast<int16_t>(column() + width());
-    print_and_advance(right_marker.data());
+    print_and_advance(engine.right_marker.data());
     move_to(row(), column());
 }
 
 void mark_current_field() {
-    left_marker[0] = static_cast<char>(LEFT_POINTER);
-    right_marker[0] = static_cast<char>(RIGHT_POINTER);
+    engine.left_marker[0] = static_cast<char>(LEFT_POINTER);
+    engine.right_marker[0] = static_cast<char>(RIGHT_POINTER);
     set_cursor_shape(insert_mode ? CURSOR_BLOCK : CURSOR_NORMAL);
     draw_field_markers();
-    left_marker[0] = '[';
-    right_marker[0] = ']';
+    engine.left_marker[0] = '[';
+    engine.right_marker[0] = ']';
 }
 
 void leave_current_field() {
@@ -147,7 +136,7 @@ void toggle_insert_mode() {
 }
 
 void finish_form() {
-    form_done = true;
+    engine.form_done = true;
 }
 
 void enter_key() {
@@ -163,11 +152,12 @@ void nothing() {}
 // The allowed-ranges string in force: the field's own, or the default when it holds nothing
 // but blanks.
 bool allowed(uint8_t character) {
-    WorkBuffer& work = *work_buffer;
+    WorkBuffer& work = *engine.work_buffer;
     table::copy_bounded(work, field_ranges[slot()].data());
     table::trim_right(work.data());
     const char* ranges = work[0] == '\0' ? DEFAULT_RANGES.data() : field_ranges[slot()].data();
-    for (std::size_t i = 0; ranges[i] != '\0'; i += 2) {
+    // A last unpaired character pairs with the terminating zero and allows nothing.
+    for (std::size_t i = 0; ranges[i] != '\0' && ranges[i + 1] != '\0'; i += 2) {
         const auto low = static_cast<uint8_t>(ranges[i]);
         const auto high = static_cast<uint8_t>(ranges[i + 1]);
         if (low <= character && character <= high) return true;
@@ -185,9 +175,9 @@ void insert_char(char character) {
 
 void overwrite_char(char character) {
     text()[cursor_offset] = character;
-    echo_text[0] = character;
+    engine.echo_text[0] = character;
     move_to(row(), column() + cursor_offset);
-    put_text(echo_text.data());
+    put_text(engine.echo_text.data());
 }
 
 void character_entry(int code) {
@@ -258,13 +248,13 @@ void read_form_key() {
 
 // The bracketed text of one field, cut so that it always fits the work buffer.
 void draw_field(std::size_t field) {
-    WorkBuffer& work = *work_buffer;
+    WorkBuffer& work = *engine.work_buffer;
     const std::string_view body(field_buffers[field].data(),
-                                static_cast<std::size_t>(field_widths[field]));
+                                static_cast<std::size_t>(engine.field_widths[field]));
     std::string_view fitted = body.substr(0, work.size() - 3);
-    work[0] = left_marker[0];
+    work[0] = engine.left_marker[0];
     std::memcpy(work.data() + 1, fitted.data(), fitted.size());
-    work[fitted.size() + 1] = right_marker[0];
+    work[fitted.size() + 1] = engine.right_marker[0];
     work[fitted.size() + 2] = '\0';
     print_row = field_rows[field];
     print_column = static_cast<int16_t>(field_columns[field] - 1);
@@ -281,8 +271,6 @@ std::unique_ptr<WorkBuffer> allocate_work_buffer() {
     }
 }
 
-std::unique_ptr<WorkBuffer> (*work_buffer_allocator)() = allocate_work_buffer;
-
 int16_t edit_form(int fields) {
     std::unique_ptr<WorkBuffer> buffer = work_buffer_allocator();
     if (!buffer) {
@@ -290,13 +278,13 @@ int16_t edit_form(int fields) {
         abort_requested = 1;
         return current_field;
     }
-    work_buffer = buffer.get();
-    echo_text[0] = '\0';
+    engine.work_buffer = buffer.get();
+    engine.echo_text[0] = '\0';
     field_count = static_cast<int16_t>(fields < 1                 ? 1
                                        : fields > MAX_FORM_FIELDS ? MAX_FORM_FIELDS
                                                                   : fields);
     for (std::size_t i = 0; i < static_cast<std::size_t>(field_count); ++i) {
-        field_widths[i] = static_cast<int16_t>(std::strlen(field_buffers[i].data()));
+        engine.field_widths[i] = static_cast<int16_t>(std::strlen(field_buffers[i].data()));
     }
     if (field_count > 1) {
         print_row = 25;
@@ -307,30 +295,17 @@ int16_t edit_form(int fields) {
     current_field = 0;
     cursor_offset = 0;
     abort_requested = 0;
-    form_done = false;
+    engine.form_done = false;
     mark_current_field();
     for (;;) {
         read_form_key();
         if (abort_requested) break;
         act_on_key(last_key);
-        if (form_done) break;
+        if (engine.form_done) break;
     }
     leave_current_field();
-    work_buffer = nullptr;
+    engine.work_buffer = nullptr;
     return current_field;
-}
-
-void reset_form_engine() {
-    current_field = 0;
-    cursor_offset = 0;
-    insert_mode = 0;
-    field_count = 0;
-    last_key = 0;
-    echo_text.fill('\0');
-    left_marker = {'[', '\0'};
-    right_marker = {']', '\0'};
-    work_buffer = nullptr;
-    form_done = false;
 }
 
 }  // namespace form

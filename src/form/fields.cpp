@@ -4,11 +4,7 @@
 
 namespace form {
 
-std::array<int16_t, MAX_FORM_FIELDS> field_rows{};
-std::array<int16_t, MAX_FORM_FIELDS> field_columns{};
-std::array<FieldBuffer, MAX_FORM_FIELDS> field_buffers{};
-std::array<RangeList, MAX_FORM_FIELDS> field_ranges{};
-int16_t abort_requested = 0;
+FormState form_state;
 
 void fill_field(int slot, int row, int column, std::string_view text, std::string_view ranges) {
     const auto at = static_cast<std::size_t>(slot);
@@ -19,7 +15,7 @@ void fill_field(int slot, int row, int column, std::string_view text, std::strin
 }
 
 void reset_field_buffers() {
-    for (FieldBuffer& buffer : field_buffers) table::copy_bounded(buffer, " ");
+    field_buffers = blank_field_buffers();
 }
 
 }  // namespace form

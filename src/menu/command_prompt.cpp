@@ -6,17 +6,13 @@
 #include "console/frames.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "console/terminal.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
 #include "menu/menu_display.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace menu {
-
-int16_t command_key = 0;
-int16_t selected_index = 0;
 
 namespace {
 
@@ -133,7 +129,7 @@ void prompt_command() {
     const int16_t count = table::operation_table.count;
     if (count < 2) ranges[RANGES_WITHOUT_DELETE] = '\0';
     if (count >= table::MAX_OPERATIONS) std::copy(NO_ADD.begin(), NO_ADD.end(), ranges.begin());
-    escape_while_too_small = true;
+    screen.escape_while_too_small = true;
     for (;;) {
         form::edit_form(1);
         if (form::abort_requested) break;
@@ -143,7 +139,7 @@ void prompt_command() {
             break;
         }
     }
-    escape_while_too_small = false;
+    screen.escape_while_too_small = false;
 }
 
 void pick_operation() {

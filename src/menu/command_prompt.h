@@ -3,13 +3,9 @@
 
 #include <cstdint>
 
+#include "menu/menu_state.h"
+
 namespace menu {
-
-// The upper-case letter last accepted at the command prompt: A, C, D, T or Q.
-extern int16_t command_key;
-
-// The operation under the picker's highlight; kept from one command to the next.
-extern int16_t selected_index;
 
 void prompt_command();
 void pick_operation();

@@ -7,18 +7,17 @@
 #include "console/frames.h"
 #include "console/screen.h"
 #include "form/fields.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 
 namespace menu {
 
-MenuLayout menu_layout{};
+MenuState menu_state;
 
 namespace {
 
 using namespace console;
 
 constexpr std::string_view HEADING = "Operations: ";
-constexpr int LONGEST_SHOWN_TITLE = 75;
 constexpr int FRAMED_TITLE_COUNT = 14;
 constexpr int UNTITLED_COUNT = 19;
 
@@ -51,6 +50,10 @@ int longest_description() {
 }
 
 }  // namespace
+
+void apply_table_colors() {
+    set_normal_colors(table::operation_table.foreground, table::operation_table.background);
+}
 
 int prompt_row() {
     const int row = menu_layout.last_row + 3;

@@ -4,17 +4,15 @@
 
 #include <cstdint>
 
+#include "menu/menu_state.h"
+
 namespace menu {
 
-// Where the operation lines stand; computed by every draw_menu.
-struct MenuLayout {
-    int16_t first_row;
-    int16_t last_row;
-    int16_t left_column;
-    int16_t right_column;
-};
+// The menu shows at most this much of a title; a longer one is cut when it is drawn.
+constexpr int LONGEST_SHOWN_TITLE = 75;
 
-extern MenuLayout menu_layout;
+// The table's colors, as the current colors and the colors most of the screen is drawn in.
+void apply_table_colors();
 
 void draw_menu();
 

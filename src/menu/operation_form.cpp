@@ -10,7 +10,7 @@
 #include "menu/command_prompt.h"
 #include "menu/menu_display.h"
 #include "table/column_operations.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace menu {
@@ -58,25 +58,15 @@ void fill_slots(const std::array<std::string_view, 7>& values) {
 }
 
 void open_row(int row) {
-    table::OperationTable& t = table::operation_table;
-    table::insert_word_cell(t.keys, row);
-    table::insert_byte_cell(t.pause_flags, row);
-    table::insert_text_cell<41>(t.descriptions, row);
-    table::insert_text_cell<3>(t.drives, row);
-    table::insert_text_cell<41>(t.paths, row);
-    table::insert_text_cell<13>(t.programs, row);
-    table::insert_text_cell<61>(t.parameters, row);
+    table::for_each_column(
+        [row](std::string_view, auto& column) { table::insert_cell(column, row); },
+        table::operation_table);
 }
 
 void close_row(int row) {
-    table::OperationTable& t = table::operation_table;
-    table::delete_word_cell(t.keys, row);
-    table::delete_byte_cell(t.pause_flags, row);
-    table::delete_text_cell<41>(t.descriptions, row);
-    table::delete_text_cell<3>(t.drives, row);
-    table::delete_text_cell<41>(t.paths, row);
-    table::delete_text_cell<13>(t.programs, row);
-    table::delete_text_cell<61>(t.parameters, row);
+    table::for_each_column(
+        [row](std::string_view, auto& column) { table::delete_cell(column, row); },
+        table::operation_table);
 }
 
 // Above or below the selected operation; -1 when the question was abandoned.

@@ -9,7 +9,7 @@
 #include "form/edit_form.h"
 #include "form/fields.h"
 #include "menu/menu_display.h"
-#include "table/operation_table.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace menu {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "console/screen_text.h"
-#include "table/operation_table.h"
+#include "menu/menu_display.h"
+#include "program/table_guard.h"
 #include "table/table_file.h"
 #include "table/text.h"
 
@@ -20,13 +21,13 @@ namespace program {
 
 namespace {
 
+using table::HEADER_FIELDS;
+using table::HEADER_KEEPS;
+using table::ROW_FIELDS;
+using table::ROW_KEEPS;
+
 constexpr std::size_t RAW_KEEP = 1 << 16;
-constexpr std::size_t HEADER_FIELDS = 4;
-constexpr std::size_t ROW_FIELDS = 7;
 constexpr std::size_t WHOLE = static_cast<std::size_t>(table::TITLE_WIDTH);
-constexpr std::array<std::size_t, HEADER_FIELDS> HEADER_KEEPS{0, 0, 0, WHOLE};
-constexpr std::array<std::size_t, ROW_FIELDS> ROW_KEEPS{1, 1, 0, 0, 0, 0, 0};
-constexpr int SHOWN_TITLE = 75;
 constexpr std::string_view WRITTEN_END = "\r\n";
 
 struct TextField {
@@ -46,6 +47,7 @@ constexpr std::array<TextField, 5> TEXT_FIELDS{{
 struct Check {
     std::string path;
     std::FILE* out;
+    table::LoadResult loaded;
     int findings = 0;
     void say(long line, const std::string& message) {
         std::fprintf(out, "%s:%ld: %s\n", path.c_str(), line, message.c_str());
@@ -107,10 +109,9 @@ void check_header(Check& check, const table::TableLine& line, int64_t length) {
                          std::to_string(line.lengths[3]) + ")");
     }
     const auto title = static_cast<int>(std::strlen(table::operation_table.title.data()));
-    if (title > SHOWN_TITLE) {
-        check.say(1,
-                  "the menu shows only the first 75 characters of the title, and a save keeps only "
-                  "those");
+    if (title > menu::LONGEST_SHOWN_TITLE) {
+        check.say(1, "the menu shows only the first " + std::to_string(menu::LONGEST_SHOWN_TITLE) +
+                         " characters of the title, and a save keeps only those");
     }
     compare_with_writer(check, 1, line, length, table::header_line());
 }
@@ -144,7 +145,7 @@ void check_row(Check& check, long number, const table::TableLine& line, std::siz
         }
     }
     for (const TextField& field : TEXT_FIELDS) {
-        const bool stored = line.field_count > field.index + 1 || line.field_count == ROW_FIELDS;
+        const bool stored = (check.loaded.stored_fields[row] >> field.index) & 1;
         if (stored && line.lengths[field.index] > static_cast<std::size_t>(field.width)) {
             check.say(number, std::string("the ") + field.name + " is cut to " +
                                   std::to_string(field.width) + " characters (it has " +
@@ -191,36 +192,38 @@ bool check_rows(Check& check, table::LineReader& reader) {
     }
 }
 
+int cannot_read(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", path.c_str(), why.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int check_table(const std::string& path, std::FILE* out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = fd < 0 ? errno : EISDIR;
-        if (fd >= 0) ::close(fd);
-        std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", path.c_str(),
-                     std::strerror(error));
-        return 2;
-    }
     table::restore_built_in_table();
     table::table_path = path;
-    table::load_table();
+    Check check{path, out, table::load_table()};
+    const table::LoadResult& loaded = check.loaded;
+    if (loaded.kind == table::FileKind::MISSING && loaded.open_error == 0) {
+        return cannot_read(path, std::strerror(ENOENT));
+    }
+    if (loaded.kind == table::FileKind::DIRECTORY) return cannot_read(path, std::strerror(EISDIR));
+    if (const std::string failure = read_failure(loaded); !failure.empty()) {
+        return cannot_read(path, failure);
+    }
 
+    // The same file again, line by line, beside what the reader made of it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return cannot_read(path, std::strerror(errno));
     static table::LineReader reader;
     table::start_reading(reader, fd);
-    Check check{path, out};
     table::TableLine header;
     header.raw_keep = RAW_KEEP;
     const int64_t length = table::read_table_line(reader, HEADER_KEEPS, header);
     const bool read =
         length >= 0 && (check_header(check, header, length), check_rows(check, reader));
     ::close(fd);
-    if (!read) {
-        std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", path.c_str(),
-                     std::strerror(reader.error));
-        return 2;
-    }
+    if (!read) return cannot_read(path, std::strerror(reader.error));
     return check.findings > 0 ? 1 : 0;
 }
 

@@ -6,15 +6,20 @@
 
 #include "console/frames.h"
 #include "console/screen.h"
+#include "console/terminal.h"
 #include "form/fields.h"
 #include "menu/command_prompt.h"
 #include "menu/menu_display.h"
+#include "menu/message_line.h"
 #include "menu/operation_form.h"
 #include "menu/title_and_colors.h"
-#include "table/operation_table.h"
+#include "program/program_state.h"
+#include "program/table_guard.h"
 #include "table/table_file.h"
 
 namespace program {
+
+ProgramState program_state;
 
 namespace {
 
@@ -37,26 +42,43 @@ constexpr std::array<Command, 3> ACTIONS{{
     {'D', menu::delete_operation},
 }};
 
-// Why the last Q could not save, shown once under the next preview.
-std::string save_failure;
-
-void show_save_failure() {
-    if (save_failure.empty()) return;
-    const int prompt = menu::prompt_row();
-    print_row = static_cast<int16_t>(prompt < SCREEN_ROWS ? prompt + 1 : SCREEN_ROWS - 1);
-    std::string line = std::string(NOT_SAVED) + save_failure;
-    if (line.size() > SCREEN_COLUMNS - 1) line.resize(SCREEN_COLUMNS - 1);
-    clear_row(print_row);
-    print_centered(line);
-    save_failure.clear();
+void show_notice() {
+    ProgramState& state = program_state;
+    if (state.notice.empty()) return;
+    menu::show_message(state.notice, state.notice_path);
+    state.notice.clear();
+    state.notice_path.clear();
     beep();
+}
+
+void fail_to_save(const std::string& reason, const std::string& path) {
+    program_state.notice = std::string(NOT_SAVED) + reason;
+    program_state.notice_path = path;
+}
+
+// Q: true when the table was saved and the run ends.
+bool quit_with_save() {
+    const std::string refusal = refusal_to_replace();
+    if (!refusal.empty()) {
+        fail_to_save(refusal, table::table_path);
+        return false;
+    }
+    if (!may_replace_table()) return false;
+    const table::SaveResult result = table::save_table();
+    if (result.stopped) console::end_if_signalled();
+    if (!result.saved) {
+        fail_to_save(result.reason, result.path);
+        return false;
+    }
+    if (!result.reason.empty()) program_state.closing_note = result.reason;
+    return true;
 }
 
 }  // namespace
 
 void start_editor() {
     form::reset_field_buffers();
-    apply_table_colors();
+    menu::apply_table_colors();
     clear_screen();
 }
 
@@ -69,13 +91,11 @@ void dispatch_command() {
 void run_command_loop() {
     for (;;) {
         menu::draw_menu();
-        show_save_failure();
+        show_notice();
         menu::prompt_command();
         if (form::abort_requested) return;
         if (menu::command_key == 'Q') {
-            const table::SaveResult result = table::save_table();
-            if (result.saved) return;
-            save_failure = result.reason;
+            if (quit_with_save()) return;
             continue;
         }
         if (menu::command_key == 'T') {
@@ -89,8 +109,7 @@ void run_command_loop() {
 }
 
 void show_exit_screen() {
-    const table::OperationTable& t = table::operation_table;
-    set_colors(t.foreground, t.background);
+    menu::apply_table_colors();
     clear_screen();
     print_row = 13;
     print_centered_line(NAME_LINE);

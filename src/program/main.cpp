@@ -11,6 +11,7 @@
 #include "program/command_line.h"
 #include "program/command_loop.h"
 #include "program/print_menu.h"
+#include "program/program_state.h"
 #include "program/table_location.h"
 #include "table/table_file.h"
 
@@ -61,13 +62,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
         return EXIT_CANNOT_START;
     }
+    table::save_stop_requested = console::ending_signal_pending;
     try {
         program::start_editor();
-        table::load_table();
+        program::load_table_file();
         program::run_command_loop();
         program::show_exit_screen();
         console::set_cursor_shape(console::CURSOR_NORMAL);
         console::stop_terminal(true);
+        const std::string& note = program::program_state.closing_note;
+        if (!note.empty()) std::fprintf(stderr, "tavelo-edit: %s\n", note.c_str());
     } catch (const std::exception& failure) {
         // Nothing was written since the last Q; the terminal at least comes back.
         console::stop_terminal(false);

@@ -17,7 +17,10 @@ std::string table_location(std::optional<std::string_view> argument,
     if (::lstat(name.c_str(), &info) == 0) return name;
     const std::size_t slash = program_path.rfind('/');
     if (slash == std::string_view::npos) return name;
-    return std::string(program_path.substr(0, slash + 1)) + name;
+    // Beside the program only when one exists there: a new table is made here, never in the
+    // program's directory (a system directory, or a build directory that a clean removes).
+    const std::string beside = std::string(program_path.substr(0, slash + 1)) + name;
+    return ::lstat(beside.c_str(), &info) == 0 ? beside : name;
 }
 
 std::string own_program_path() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace table {
 
@@ -41,6 +42,25 @@ void insert_text_cell(std::span<std::array<char, SIZE>> column, int index) {
 template <std::size_t SIZE>
 void delete_text_cell(std::span<std::array<char, SIZE>> column, int index) {
     detail::close_cell(column, index);
+}
+
+// Any column of the table, for code that goes over the column list.
+template <typename Column>
+void insert_cell(Column& column, int index) {
+    using Cell = typename Column::value_type;
+    const std::span<Cell> cells(column);
+    if constexpr (std::is_same_v<Cell, uint8_t>) {
+        insert_byte_cell(cells, index);
+    } else if constexpr (std::is_same_v<Cell, uint16_t>) {
+        insert_word_cell(cells, index);
+    } else {
+        insert_text_cell(cells, index);
+    }
+}
+
+template <typename Column>
+void delete_cell(Column& column, int index) {
+    detail::close_cell(std::span<typename Column::value_type>(column), index);
 }
 
 }  // namespace table

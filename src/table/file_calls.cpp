@@ -1,7 +1,6 @@
 #include "table/file_calls.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,11 +16,9 @@ int open_file(const char* path, int flags, mode_t mode) {
 }  // namespace
 
 const FileCalls& system_file_calls() {
-    static const FileCalls calls{open_file, ::write,  ::fsync, ::fchmod,
-                                 ::close,   ::rename, ::unlink};
+    static const FileCalls calls{open_file, ::read,      ::write, ::fstat,  ::fsync, ::fchmod,
+                                 ::fchown,  ::ftruncate, ::close, ::rename, ::unlink};
     return calls;
 }
-
-FileCalls file_calls = system_file_calls();
 
 }  // namespace table

@@ -1,5 +1,8 @@
 #include "table/operation_table.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "table/text.h"
 
 namespace table {
@@ -22,6 +25,15 @@ constexpr std::array<BuiltInRow, 4> BUILT_IN_ROWS{{
     {'D', ' ', "DOS COMMAND", "", "COMMAND.COM", "?DOS_command"},
 }};
 
+template <typename Cell>
+bool same_cell(const Cell& a, const Cell& b) {
+    if constexpr (std::is_integral_v<Cell>) {
+        return a == b;
+    } else {
+        return std::strcmp(a.data(), b.data()) == 0;
+    }
+}
+
 }  // namespace
 
 OperationTable built_in_table() {
@@ -42,10 +54,21 @@ OperationTable built_in_table() {
     return built_in;
 }
 
-OperationTable operation_table = built_in_table();
-
-void restore_built_in_table() {
-    operation_table = built_in_table();
+std::string first_difference(const OperationTable& a, const OperationTable& b) {
+    if (std::strcmp(a.title.data(), b.title.data()) != 0) return "title";
+    if (a.foreground != b.foreground || a.background != b.background) return "colors";
+    if (a.count != b.count) return "count";
+    std::string found;
+    const auto rows = static_cast<std::size_t>(a.count);
+    auto compare = [&](std::string_view name, const auto& first, const auto& second) {
+        for (std::size_t row = 0; row < rows && found.empty(); ++row) {
+            if (!same_cell(first[row], second[row])) {
+                found = std::string(name) + " of row " + std::to_string(row);
+            }
+        }
+    };
+    for_each_column(compare, a, b);
+    return found;
 }
 
 }  // namespace table

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace table {
 
@@ -35,12 +37,24 @@ struct OperationTable {
     TextColumn<PARAMETERS_WIDTH> parameters;
 };
 
-// The table the editor works on; starts as the built-in table of four operations.
-extern OperationTable operation_table;
+// The seven columns in file order, each with its name: code that treats every column alike
+// (inserting a row, comparing two tables) goes through this one list. With several tables,
+// visit gets the same column of each.
+template <typename Visit, typename... Tables>
+void for_each_column(Visit visit, Tables&... t) {
+    visit("key", t.keys...);
+    visit("pause flag", t.pause_flags...);
+    visit("description", t.descriptions...);
+    visit("drive", t.drives...);
+    visit("path", t.paths...);
+    visit("program", t.programs...);
+    visit("parameters", t.parameters...);
+}
 
 OperationTable built_in_table();
 
-// Puts the built-in table back (start of a run, and between tests).
-void restore_built_in_table();
+// What first tells two tables apart (title, colors, count, or a cell of a row in use), or
+// empty when they hold the same contents. Rows past count do not count.
+std::string first_difference(const OperationTable& a, const OperationTable& b);
 
 }  // namespace table

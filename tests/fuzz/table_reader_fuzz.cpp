@@ -8,7 +8,6 @@
 #include <string>
 
 #include "table/file_calls.h"
-#include "table/operation_table.h"
 #include "table/table_file.h"
 
 namespace {
@@ -29,33 +28,12 @@ void remove_scratch() {
 }
 
 // An empty pause field reads as a comma; a zero flag (a line ending after its first comma)
-// can only be written as an empty field.
-uint8_t written_pause(uint8_t flag) {
-    return flag == 0 ? ',' : flag;
-}
-
-void expect(bool same, const char* what, std::size_t row) {
-    if (same) return;
-    std::fprintf(stderr, "a saved table read back differently: %s of row %zu\n", what, row);
-    std::abort();
-}
-
-void expect_same_cells(const table::OperationTable& first, const table::OperationTable& second) {
-    expect(std::strcmp(first.title.data(), second.title.data()) == 0, "title", 0);
-    expect(first.foreground == second.foreground && first.background == second.background, "colors",
-           0);
-    expect(first.count == second.count, "count", 0);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(first.count); ++i) {
-        expect(first.keys[i] == second.keys[i], "key", i);
-        expect(written_pause(first.pause_flags[i]) == second.pause_flags[i], "pause flag", i);
-        expect(std::strcmp(first.descriptions[i].data(), second.descriptions[i].data()) == 0,
-               "description", i);
-        expect(std::strcmp(first.drives[i].data(), second.drives[i].data()) == 0, "drive", i);
-        expect(std::strcmp(first.paths[i].data(), second.paths[i].data()) == 0, "path", i);
-        expect(std::strcmp(first.programs[i].data(), second.programs[i].data()) == 0, "program", i);
-        expect(std::strcmp(first.parameters[i].data(), second.parameters[i].data()) == 0,
-               "parameters", i);
+// can only be written as an empty field, so it comes back as a comma.
+table::OperationTable as_written(table::OperationTable t) {
+    for (uint8_t& flag : t.pause_flags) {
+        if (flag == 0) flag = ',';
     }
+    return t;
 }
 
 }  // namespace
@@ -74,12 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table::restore_built_in_table();
     table::table_path = INPUT;
     table::load_table();
-    const table::OperationTable first = table::operation_table;
+    const table::OperationTable first = as_written(table::operation_table);
 
     table::table_path = SAVED;
     if (!table::save_table().saved) std::abort();
     table::restore_built_in_table();
     table::load_table();
-    expect_same_cells(first, table::operation_table);
+    const std::string difference = table::first_difference(first, table::operation_table);
+    if (!difference.empty()) {
+        std::fprintf(stderr, "a saved table read back differently: %s\n", difference.c_str());
+        std::abort();
+    }
     return 0;
 }

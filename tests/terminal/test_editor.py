@@ -86,7 +86,7 @@ class Quitting(EditorCase):
             self.assertIn("Released under the MIT License", t.text())
             self.assertTrue(t.cursor()[2])
 
-    def test_q_creates_the_table_beside_the_program_when_there_is_none_here(self):
+    def test_a_new_table_is_made_here_and_one_beside_the_program_is_used_when_it_exists(self):
         program_dir = self.path("bin")
         os.mkdir(program_dir)
         program = os.path.join(program_dir, "tavelo-edit")
@@ -97,9 +97,17 @@ class Quitting(EditorCase):
             t.wait_for_text("(Q)uit")
             t.keys("q")
             self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(os.listdir(program_dir), ["tavelo-edit"])
+        with open(os.path.join(work, "tavelo.tbl"), "rb") as f:
+            self.assertEqual(f.read(), BUILT_IN)
+        os.rename(os.path.join(work, "tavelo.tbl"), os.path.join(program_dir, "tavelo.tbl"))
+        with Terminal([program], cwd=work) as t:
+            t.wait_for_text("(Q)uit")
+            t.keys("d", "Enter", "q")
+            self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(os.listdir(work), [])
         with open(os.path.join(program_dir, "tavelo.tbl"), "rb") as f:
-            self.assertEqual(f.read(), BUILT_IN)
+            self.assertEqual(f.read().count(b"\r\n"), 4)
 
     def test_q_uses_the_table_in_the_current_directory_first(self):
         self.write("tavelo.tbl", b"15,0,0,Here\r\nH,P,Here,,,H.EXE,\r\n")

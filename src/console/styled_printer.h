@@ -1,0 +1,12 @@
+// Screen rows printed as text: styled with the terminal's own colors, or plain.
+#pragma once
+
+#include <cstdio>
+
+namespace console {
+
+// Prints screen rows after margin blanks: styled with the terminal's colors, or as plain UTF-8
+// text without the blanks at the ends of the rows.
+void write_rows(int first, int last, bool styled, std::FILE* out, int margin = 0);
+
+}  // namespace console

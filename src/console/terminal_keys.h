@@ -1,0 +1,22 @@
+// Key decoding: from what curses delivers to the PC key codes of the key table. Curses stays
+// out of this header, so that a test can feed the decoder the reads curses would make.
+#pragma once
+
+#include <cwchar>
+
+namespace console {
+
+constexpr int NO_KEY = -1;
+
+// One read of curses' get_wch: its result (OK with a character, KEY_CODE_YES with a key
+// number, ERR with nothing) and the value it stored.
+struct CursesRead {
+    int got;
+    wint_t value;
+};
+
+// The PC key code for one read, or NO_KEY when it delivers nothing (an unknown sequence, a
+// key without a code). After Esc, waiting() gives what was already typed behind it.
+int decode_key(CursesRead read, CursesRead (*waiting)());
+
+}  // namespace console

@@ -1,0 +1,89 @@
+#include "menu/message_line.h"
+
+#include "console/frames.h"
+#include "console/screen.h"
+#include "form/edit_form.h"
+#include "form/fields.h"
+#include "menu/menu_display.h"
+#include "table/text.h"
+
+namespace menu {
+
+namespace {
+
+using namespace console;
+
+constexpr std::string_view ELLIPSIS = "...";
+constexpr std::size_t KEPT_AT_EACH_END = 4;
+constexpr std::string_view YES_OR_NO = "YYyyNNnn";
+
+std::string shortened_path(std::string_view path, std::size_t surplus) {
+    const std::size_t removed = surplus + ELLIPSIS.size();
+    if (path.size() < removed + 2 * KEPT_AT_EACH_END) return std::string(path);
+    const std::size_t head = (path.size() - removed) / 2;
+    const std::size_t tail = path.size() - removed - head;
+    return std::string(path.substr(0, head)) + std::string(ELLIPSIS) +
+           std::string(path.substr(path.size() - tail));
+}
+
+void split_into(std::vector<std::string>& lines, std::string text, std::size_t width) {
+    while (text.size() > width) {
+        std::size_t cut = text.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+        lines.push_back(text.substr(0, cut));
+        text.erase(0, text[cut] == ' ' ? cut + 1 : cut);
+    }
+    lines.push_back(text);
+}
+
+int message_row() {
+    const int prompt = prompt_row();
+    return prompt < SCREEN_ROWS ? prompt + 1 : SCREEN_ROWS - 1;
+}
+
+}  // namespace
+
+std::vector<std::string> fitted_lines(std::string_view message, std::string_view path,
+                                      std::size_t width) {
+    std::string text(message);
+    const std::size_t at = path.empty() ? std::string::npos : text.find(path);
+    if (text.size() > width && at != std::string::npos) {
+        text.replace(at, path.size(), shortened_path(path, text.size() - width));
+    }
+    std::vector<std::string> lines;
+    split_into(lines, text, width);
+    return lines;
+}
+
+void show_message(std::string_view message, std::string_view path) {
+    int row = message_row();
+    for (const std::string& line : fitted_lines(message, path)) {
+        if (row > SCREEN_ROWS) break;
+        clear_row(row);
+        print_row = static_cast<int16_t>(row++);
+        print_centered(line);
+    }
+}
+
+bool ask_yes_no(std::string_view question, std::string_view path) {
+    const int row = prompt_row();
+    const std::vector<std::string> lines = fitted_lines(question, path, MESSAGE_WIDTH - 4);
+    clear_row(row);
+    print_row = static_cast<int16_t>(row);
+    print_centered(lines.front());
+    const int answer_column = print_column + static_cast<int>(lines.front().size()) + 1;
+    for (std::size_t i = 1; i < lines.size() && row + static_cast<int>(i) <= SCREEN_ROWS; ++i) {
+        clear_row(row + static_cast<int>(i));
+        print_row = static_cast<int16_t>(row + static_cast<int>(i));
+        print_centered(lines[i]);
+    }
+    form::fill_field(0, row, answer_column, " ", YES_OR_NO);
+    form::edit_form(1);
+    const bool yes =
+        form::abort_requested == 0 && table::to_upper(form::field_buffers[0][0]) == 'Y';
+    form::abort_requested = 0;
+    clear_row(row);
+    return yes;
+}
+
+}  // namespace menu

@@ -1,0 +1,26 @@
+// One-line messages and yes-or-no questions below the preview, kept whole: a path too long for
+// the row is shortened in its middle, never the reason behind it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace menu {
+
+// The widest text a message row holds.
+constexpr std::size_t MESSAGE_WIDTH = 78;
+
+// The message in lines of at most width: path (where the message holds it) shortened in its
+// middle with "..." first; what still does not fit goes on a second line.
+std::vector<std::string> fitted_lines(std::string_view message, std::string_view path,
+                                      std::size_t width = MESSAGE_WIDTH);
+
+// Shows the message centered on the row below the prompt (and the one below that if needed).
+void show_message(std::string_view message, std::string_view path);
+
+// Asks on the prompt row, the answer in a one-letter field behind the question: true for Y,
+// false for N or Esc (either case).
+bool ask_yes_no(std::string_view question, std::string_view path);
+
+}  // namespace menu

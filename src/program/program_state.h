@@ -1,0 +1,23 @@
+// Everything the program flow keeps for the run, in one place with one reset.
+#pragma once
+
+#include <string>
+
+#include "table/table_reader.h"
+
+namespace program {
+
+struct ProgramState {
+    // What the reader found at start-up, for the checks before Q replaces the file.
+    table::LoadResult loaded;
+    // Shown once under the next preview, with the tone: why the table could not be read, or
+    // why the last Q could not save.
+    std::string notice;
+    std::string notice_path;  // the path inside the notice, shortened first when it is long
+    // Printed on standard error after the closing screen: what a save could not make sure of.
+    std::string closing_note;
+};
+
+extern ProgramState program_state;
+
+}  // namespace program

@@ -1,0 +1,72 @@
+#include "program/table_guard.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "menu/message_line.h"
+#include "program/program_state.h"
+#include "table/table_state.h"
+
+namespace program {
+
+namespace {
+
+constexpr std::string_view NOT_REGULAR = "not a regular file";
+
+// The file at the table path as it is now.
+table::FileIdentity current_identity() {
+    struct stat info {};
+    if (::stat(table::table_path.c_str(), &info) != 0) return {};
+    return table::identity_of(info);
+}
+
+bool read_only() {
+    struct stat info {};
+    if (::stat(table::table_path.c_str(), &info) != 0) return false;
+    return (info.st_mode & 0222) == 0 ||
+           (::access(table::table_path.c_str(), W_OK) != 0 && errno == EACCES);
+}
+
+bool ask(std::string_view condition) {
+    return menu::ask_yes_no(table::table_path + std::string(condition) + ": replace it? (Y/N)",
+                            table::table_path);
+}
+
+}  // namespace
+
+std::string read_failure(const table::LoadResult& loaded) {
+    if (loaded.kind == table::FileKind::OTHER) return std::string(NOT_REGULAR);
+    if (loaded.open_error != 0) return std::strerror(loaded.open_error);
+    if (loaded.read_error != 0) return std::strerror(loaded.read_error);
+    return {};
+}
+
+void load_table_file() {
+    ProgramState& state = program_state;
+    state.loaded = table::load_table();
+    std::string failure = read_failure(state.loaded);
+    if (state.loaded.kind == table::FileKind::DIRECTORY) failure = std::strerror(EISDIR);
+    if (failure.empty()) return;
+    state.notice = table::table_path + " read error: " + failure;
+    state.notice_path = table::table_path;
+}
+
+std::string refusal_to_replace() {
+    if (program_state.loaded.kind != table::FileKind::OTHER) return {};
+    return table::table_path + " is " + std::string(NOT_REGULAR);
+}
+
+bool may_replace_table() {
+    const table::LoadResult& loaded = program_state.loaded;
+    const std::string failure = read_failure(loaded);
+    if (!failure.empty()) return ask(" could not be read (" + failure + ")");
+    const table::FileIdentity now = current_identity();
+    if (now.exists && !(now == loaded.identity)) return ask(" changed since it was read");
+    if (read_only()) return ask(" is read-only");
+    return true;
+}
+
+}  // namespace program

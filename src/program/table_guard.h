@@ -1,0 +1,24 @@
+// What keeps a table from being lost: the word at start-up when the file could not be read,
+// and the questions Q asks before it replaces a file it should not replace blindly.
+#pragma once
+
+#include <string>
+
+#include "table/table_reader.h"
+
+namespace program {
+
+// Why the file was not read whole, or empty when it was (or did not exist).
+std::string read_failure(const table::LoadResult& loaded);
+
+// Reads the table file; a file not read whole leaves a notice for the first preview.
+void load_table_file();
+
+// The reason Q must not replace the file at all, or empty.
+std::string refusal_to_replace();
+
+// Asks before replacing a file that was not read whole, that changed since it was read, or
+// that is read-only; true when the save may go ahead.
+bool may_replace_table();
+
+}  // namespace program

@@ -1,0 +1,235 @@
+#include "table/table_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "table/table_state.h"
+#include "table/text.h"
+
+namespace table {
+
+namespace {
+
+constexpr int END_OF_FILE = -1;
+constexpr int READ_FAILED = -2;
+
+int peek_byte(LineReader& reader) {
+    if (reader.begin == reader.end) {
+        ssize_t got;
+        do {
+            got = file_calls.read(reader.fd, reader.buffer.data(), reader.buffer.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            reader.error = errno;
+            return READ_FAILED;
+        }
+        if (got == 0) return END_OF_FILE;
+        reader.begin = 0;
+        reader.end = static_cast<std::size_t>(got);
+    }
+    return static_cast<unsigned char>(reader.buffer[reader.begin]);
+}
+
+int next_byte(LineReader& reader) {
+    const int byte = peek_byte(reader);
+    if (byte >= 0) ++reader.begin;
+    return byte;
+}
+
+void start_field(TableLine& line) {
+    line.fields[line.field_count].clear();
+    line.lengths[line.field_count] = 0;
+    ++line.field_count;
+}
+
+void end_number(TableLine& line, DecimalReader& number) {
+    const std::size_t field = line.field_count - 1;
+    if (field < line.numbers.size()) line.numbers[field] = number.result();
+    number = DecimalReader{};
+}
+
+template <std::size_t N>
+void store_text(std::array<char, N>& cell, const std::string& text) {
+    copy_bounded(cell, text);
+    trim_right(cell.data());
+}
+
+void take_header(const TableLine& line, LoadResult& result) {
+    OperationTable& t = operation_table;
+    if (line.field_count < 2) return;
+    t.foreground = line.numbers[0];
+    t.background = line.numbers[1];
+    result.colors_stored = true;
+    if (line.field_count < HEADER_FIELDS) return;
+    store_text(t.title, line.fields[3]);
+    result.title_stored = true;
+}
+
+void reduce_colors() {
+    OperationTable& t = operation_table;
+    t.foreground = static_cast<int16_t>(t.foreground & 15);
+    t.background = static_cast<int16_t>(t.background & 7);
+    if (t.foreground == t.background) ++t.foreground;
+}
+
+enum RowField : uint8_t { KEY, PAUSE, DESCRIPTION, DRIVE, PATH, PROGRAM, PARAMETERS };
+
+constexpr uint8_t bit(RowField field) {
+    return static_cast<uint8_t>(1u << field);
+}
+
+// Cells that the line does not reach keep what the row held before. Returns the fields stored.
+uint8_t take_row(const TableLine& line, std::size_t row) {
+    OperationTable& t = operation_table;
+    t.keys[row] = static_cast<uint16_t>(line.first_byte);
+    uint8_t stored = bit(KEY);
+    if (line.field_count < 2) return stored;
+    const std::string& pause = line.fields[1];
+    const bool pause_closed = line.field_count > 2;
+    t.pause_flags[row] = static_cast<uint8_t>(!pause.empty() ? pause[0] : pause_closed ? ',' : 0);
+    stored |= bit(PAUSE);
+    if (line.field_count < 4) return stored;
+    store_text(t.descriptions[row], line.fields[2]);
+    stored |= bit(DESCRIPTION);
+    if (line.field_count < 5) return stored;
+    store_text(t.drives[row], line.fields[3]);
+    stored |= bit(DRIVE);
+    if (line.field_count < 6) return stored;
+    store_text(t.paths[row], line.fields[4]);
+    stored |= bit(PATH);
+    if (line.field_count < 7) return stored;
+    store_text(t.programs[row], line.fields[5]);
+    store_text(t.parameters[row], line.fields[6]);
+    return static_cast<uint8_t>(stored | bit(PROGRAM) | bit(PARAMETERS));
+}
+
+void note_read_failure(LoadResult& result, const LineReader& reader) {
+    if (result.read_error == 0) result.read_error = reader.error;
+    ++result.failed_reads;
+}
+
+FileKind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::REGULAR;
+    if (S_ISDIR(mode)) return FileKind::DIRECTORY;
+    return FileKind::OTHER;
+}
+
+void read_rows(LineReader& reader, LoadResult& result) {
+    OperationTable& t = operation_table;
+    TableLine line;
+    const int64_t header = read_table_line(reader, HEADER_KEEPS, line);
+    if (header < 0) note_read_failure(result, reader);
+    if (header > 0) take_header(line, result);
+    reduce_colors();
+
+    t.count = 0;
+    while (t.count < MAX_OPERATIONS) {
+        const int64_t got = read_table_line(reader, ROW_KEEPS, line);
+        if (got < 0) note_read_failure(result, reader);
+        if (got <= 0 || line.first_byte < 32) break;
+        const auto row = static_cast<std::size_t>(t.count);
+        result.stored_fields[row] = take_row(line, row);
+        ++t.count;
+    }
+}
+
+}  // namespace
+
+bool FileIdentity::operator==(const FileIdentity& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode &&
+           size == other.size && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+}
+
+FileIdentity identity_of(const struct stat& info) {
+    return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+void start_reading(LineReader& reader, int fd) {
+    reader.fd = fd;
+    reader.begin = 0;
+    reader.end = 0;
+    reader.error = 0;
+}
+
+int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, TableLine& line) {
+    line.first_byte = -1;
+    line.field_count = 0;
+    line.numbers.fill(0);
+    line.line_end.clear();
+    line.raw.clear();
+    start_field(line);
+    DecimalReader number;
+    int64_t length = 0;
+    for (;;) {
+        const int byte = peek_byte(reader);
+        if (byte == READ_FAILED) return -1;
+        if (byte == END_OF_FILE) {
+            if (length == 0) return 0;
+            break;
+        }
+        if (byte == '\r' || byte == '\n') {
+            ++reader.begin;
+            const int pair = byte == '\r' ? '\n' : '\r';
+            line.line_end += static_cast<char>(byte);
+            if (peek_byte(reader) == pair) line.line_end += static_cast<char>(next_byte(reader));
+            break;
+        }
+        if (length == 0) line.first_byte = byte;
+        // The rest of this line that the buffer holds, without a call per byte.
+        const char* data = reader.buffer.data();
+        std::size_t at = reader.begin;
+        for (; at < reader.end && data[at] != '\r' && data[at] != '\n'; ++at) {
+            const char c = data[at];
+            if (c == ',' && line.field_count < keeps.size()) {
+                end_number(line, number);
+                start_field(line);
+                continue;
+            }
+            const std::size_t field = line.field_count - 1;
+            if (line.fields[field].size() < keeps[field]) line.fields[field].push_back(c);
+            ++line.lengths[field];
+            if (field < line.numbers.size()) number.feed(c);
+        }
+        const std::size_t run = at - reader.begin;
+        if (line.raw.size() < line.raw_keep) {
+            line.raw.append(data + reader.begin, std::min(run, line.raw_keep - line.raw.size()));
+        }
+        length += static_cast<int64_t>(run);
+        reader.begin = at;
+    }
+    end_number(line, number);
+    return length + 1;
+}
+
+LoadResult load_table() {
+    LoadResult result;
+    const int fd =
+        file_calls.open(table_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0) {
+        if (errno != ENOENT) result.open_error = errno;
+        return result;
+    }
+    result.opened = true;
+    struct stat info {};
+    if (file_calls.fstat(fd, &info) != 0) {
+        result.open_error = errno;
+        file_calls.close(fd);
+        return result;
+    }
+    result.kind = kind_of(info.st_mode);
+    result.identity = identity_of(info);
+    if (result.kind == FileKind::REGULAR) {
+        static LineReader reader;
+        start_reading(reader, fd);
+        read_rows(reader, result);
+    }
+    file_calls.close(fd);
+    return result;
+}
+
+}  // namespace table
