@@ -78,8 +78,10 @@ TEST_F(CommandLoopTest, ASaveThatFailsSaysWhyAndTheChangesStayForAnotherTry) {
     const Screen& after = screens_at_reads()[3];  // the prompt after the failed Q
     std::string below_prompt;
     for (const Cell& cell : after.cells[17]) below_prompt += static_cast<char>(cell.glyph);
-    EXPECT_NE(below_prompt.find("Not saved: cannot create a file in " + dir.path("missing")),
-              std::string::npos)
+    // The path is shortened in its middle; the reason stays whole.
+    EXPECT_NE(below_prompt.find("Not saved: cannot create a file in /"), std::string::npos)
+        << below_prompt;
+    EXPECT_NE(below_prompt.find("...missing: No such file or directory"), std::string::npos)
         << below_prompt;
     EXPECT_EQ(after.tones, 1);
     EXPECT_EQ(after.cursor_row, 17) << "the prompt asks again on its row";

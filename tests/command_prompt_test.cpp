@@ -153,6 +153,7 @@ TEST_F(CommandPromptTest, SearchByCommandLetter) {
         std::initializer_list<KeyCode> keys;
         int selected;
         int bells;
+        uint16_t fourth_key = ' ';
     } cases[] = {
         {"f finds F", {'f'}, 0, 0},
         {"T finds t stored in lower case", {'T'}, 2, 0},
@@ -162,7 +163,7 @@ TEST_F(CommandPromptTest, SearchByCommandLetter) {
          {KEYCODE_DOWN, KEYCODE_DOWN, KEYCODE_DOWN, ' '},
          3,
          0},
-        {"a special key matches by its low byte", {KEYCODE_F1}, 3, 0},
+        {"a special key matches by its low byte", {KEYCODE_F9}, 3, 0, KEYCODE_F9 & 0xFF},
     };
     for (const auto& c : cases) {
         testing_support::reset_run_state();
@@ -171,11 +172,8 @@ TEST_F(CommandPromptTest, SearchByCommandLetter) {
         keys[0] = 'F';
         keys[1] = 'C';
         keys[2] = 't';
-        keys[3] = ' ';
+        keys[3] = c.fourth_key;
         keys[4] = 'C';
-        if (std::string(c.name).find("special") != std::string::npos) {
-            keys[3] = static_cast<uint16_t>(KEYCODE_F1 & 0xFF);  // 0xC5
-        }
         pick('D', c.keys);
         EXPECT_EQ(selected_index, c.selected) << c.name;
         EXPECT_EQ(screen.bells, c.bells) << c.name;

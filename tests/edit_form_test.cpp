@@ -93,21 +93,17 @@ TEST_F(EditFormTest, AOneCharacterFormEndsOnTheFirstAllowedCharacter) {
 
 TEST_F(EditFormTest, TheCurrentFieldShowsPointersAndTheCursorShapeShowsTheMode) {
     fields(SEVEN_FIELDS);
+    run({KEYCODE_INSERT, KEYCODE_TAB, KEYCODE_F10});
     struct Seen {
         std::string field0, field1;
         CursorShape shape;
     };
     std::vector<Seen> seen;
-    static std::vector<Seen>* record;
-    record = &seen;
-    set_backend(
-        Backend{[]() -> KeyCode {
-                    record->push_back({row_text(5, 2, 4), row_text(8, 2, 2), screen.cursor_shape});
-                    constexpr std::array<KeyCode, 3> KEYS{KEYCODE_INSERT, KEYCODE_TAB, KEYCODE_F10};
-                    return KEYS[record->size() - 1];
-                },
-                [] {}, [] {}});
-    form::edit_form(count);
+    for (std::size_t read = 0; read < screens_at_reads().size(); ++read) {
+        seen.push_back({testing_support::row_text_at(read, 5, 2, 4),
+                        testing_support::row_text_at(read, 8, 2, 2),
+                        screens_at_reads()[read].cursor_shape});
+    }
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].field0, "►K◄");
     EXPECT_EQ(seen[0].field1, "[");
@@ -307,6 +303,16 @@ TEST_F(EditFormTest, AllowedRanges) {
     EXPECT_STREQ(form::field_ranges[0].data(), "ABC") << "the ranges string is never changed";
 }
 
+TEST_F(EditFormTest, AnOddRangesStringIsNotReadPastItsEnd) {
+    // What an earlier, longer ranges string left behind the terminating zero stays unread.
+    fields({{3, 10, "..", "ABC"}, {4, 10, "..", ""}});
+    constexpr std::string_view STALE{"ABC\0zz", 6};
+    std::copy(STALE.begin(), STALE.end(), form::field_ranges[0].begin());
+    run({'z', F10});
+    EXPECT_EQ(buffer(0), "..");
+    EXPECT_EQ(screen.tones, 1);
+}
+
 TEST_F(EditFormTest, KeysThatDoNothingAndKeysThatSoundTheTone) {
     std::vector<KeyCode> silent{KEYCODE_CTRL_B,
                                 KEYCODE_PAGE_UP,
@@ -377,28 +383,18 @@ TEST_F(EditFormTest, AFieldOfWidthZero) {
 
 TEST_F(EditFormTest, ATypedCharacterInOverwriteModeChangesExactlyOneCell) {
     fields(SEVEN_FIELDS);
-    static std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> before;
-    static int reads;
-    reads = 0;
-    set_backend(Backend{[]() -> KeyCode {
-                            ++reads;
-                            if (reads == 2) before = screen.cells;
-                            constexpr std::array<KeyCode, 4> KEYS{KEYCODE_TAB, 'W', KEYCODE_F10, 0};
-                            return KEYS[static_cast<std::size_t>(reads - 1)];
-                        },
-                        [] {}, [] {}});
-    form::edit_form(count);
-    // Compare the screen as the next key was read with the screen before the character.
+    run({KEYCODE_TAB, 'W', KEYCODE_F10});
+    // The screen as W was read against the screen as the key after it was read.
+    const Screen& before = screens_at_reads().at(1);
+    const Screen& after = screens_at_reads().at(2);
     int changed = 0;
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-            changed += screen.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] !=
-                       before[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    for (std::size_t r = 0; r < SCREEN_ROWS; ++r) {
+        for (std::size_t c = 0; c < SCREEN_COLUMNS; ++c) {
+            changed += before.cells[r][c] != after.cells[r][c];
         }
     }
-    // F10 ended the form and redrew field 1's brackets; apart from them only the W changed.
-    EXPECT_EQ(changed, 3);
-    EXPECT_EQ(cell_at(8, 3).glyph, 'W');
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(after.cells[7][2].glyph, 'W');
 }
 
 }  // namespace

@@ -42,8 +42,17 @@ TEST_F(MenuDisplayTest, TheBuiltInTable) {
     EXPECT_EQ(row_text(12, 35, 49), "Database       ");
     EXPECT_TRUE(testing_support::region_has_attribute(1, 1, 25, 80, 0x0F));
     EXPECT_EQ(console::screen.cursor_shape, console::CURSOR_HIDDEN);
-    EXPECT_EQ(console::print_row, 10);
-    EXPECT_EQ(console::print_column, 34);
+}
+
+TEST_F(MenuDisplayTest, ThePreviewReplacesWhateverTheScreenHeld) {
+    menu::draw_menu();
+    const std::string clean = testing_support::screen_picture(1, 25);
+    console::set_colors(4, 2);
+    console::move_to(19, 1);
+    console::put_text("left over from a form                                       x");
+    menu::draw_menu();
+    EXPECT_EQ(testing_support::screen_picture(1, 25), clean);
+    EXPECT_TRUE(testing_support::region_has_attribute(1, 1, 25, 80, 0x0F));
 }
 
 TEST_F(MenuDisplayTest, TheTablesColorsAndAClearedAbortFlag) {

@@ -108,6 +108,14 @@ std::string screen_picture_at(std::size_t read, int from, int to) {
     return picture;
 }
 
+std::string row_text_at(std::size_t read, int row, int first, int last) {
+    const console::Screen now = console::screen;
+    console::screen = console::screens_at_reads().at(read);
+    std::string text = console::row_text(row, first, last);
+    console::screen = now;
+    return text;
+}
+
 ::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,
                                                 unsigned attribute) {
     for (int row = top; row <= bottom; ++row) {

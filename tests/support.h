@@ -50,6 +50,9 @@ std::string screen_picture(int from, int to);
 // screen_picture of the screen as it stood at the given key read of the script.
 std::string screen_picture_at(std::size_t read, int from, int to);
 
+// Columns first to last of a row as the screen stood at the given key read of the script.
+std::string row_text_at(std::size_t read, int row, int first, int last);
+
 // The attribute of every cell in a region is this one.
 ::testing::AssertionResult region_has_attribute(int top, int left, int bottom, int right,
                                                 unsigned attribute);

@@ -16,7 +16,6 @@ using testing_support::run_session;
 using testing_support::screen_picture_at;
 
 constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, DEL = KEYCODE_DELETE;
-constexpr KeyCode RIGHT = KEYCODE_RIGHT;
 
 class TitleAndColorsTest : public testing_support::EditorTest {};
 

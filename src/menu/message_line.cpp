@@ -46,7 +46,12 @@ int message_row() {
 std::vector<std::string> fitted_lines(std::string_view message, std::string_view path,
                                       std::size_t width) {
     std::string text(message);
-    const std::size_t at = path.empty() ? std::string::npos : text.find(path);
+    // The path itself, or its directory when the message names that.
+    std::size_t at = path.empty() ? std::string::npos : text.find(path);
+    if (at == std::string::npos && path.rfind('/') != std::string_view::npos) {
+        path = path.substr(0, path.rfind('/'));
+        at = path.empty() ? std::string::npos : text.find(path);
+    }
     if (text.size() > width && at != std::string::npos) {
         text.replace(at, path.size(), shortened_path(path, text.size() - width));
     }

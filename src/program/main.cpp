@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         console::stop_terminal(true);
         const std::string& note = program::program_state.closing_note;
         if (!note.empty()) std::fprintf(stderr, "tavelo-edit: %s\n", note.c_str());
+        table::release_replaced_table();
     } catch (const std::exception& failure) {
         // Nothing was written since the last Q; the terminal at least comes back.
         console::stop_terminal(false);

@@ -1,10 +1,13 @@
 #include "table/table_state.h"
 
+#include "table/table_writer.h"
+
 namespace table {
 
 TableState table_state;
 
 void reset_table_state() {
+    release_replaced_table();
     table_state = {};
 }
 

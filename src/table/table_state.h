@@ -19,6 +19,9 @@ struct TableState {
     // Asked between the steps of a save: true when the run is to end, so that the save is
     // abandoned with the old file untouched. The program sets it; by default nothing stops one.
     bool (*save_stop_requested)() = nullptr;
+    // The file a save replaced, held open so that the kernel releases its blocks when the run
+    // has ended, not while the user waits for Q; -1 when there is none.
+    int replaced_file = -1;
 };
 
 extern TableState table_state;

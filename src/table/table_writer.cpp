@@ -287,9 +287,17 @@ SaveResult save_by_rename(const Target& target, std::string_view text, bool& rou
         result.stopped = step == Step::STOPPED;
         return result;
     }
+    // Dropping the old file's last name makes the kernel free all its blocks at once, which
+    // takes long for a large one: an open descriptor defers that to the end of the run.
+    release_replaced_table();
+    if (target.exists) {
+        table_state.replaced_file =
+            file_calls.open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    }
     if (file_calls.rename(temporary.c_str(), target.path.c_str()) != 0) {
         result.reason = "cannot replace " + target.path + ": " + errno_text(errno);
         file_calls.unlink(temporary.c_str());
+        release_replaced_table();
         return result;
     }
     result.saved = true;
@@ -301,6 +309,11 @@ SaveResult save_by_rename(const Target& target, std::string_view text, bool& rou
 }
 
 }  // namespace
+
+void release_replaced_table() {
+    if (table_state.replaced_file >= 0) ::close(table_state.replaced_file);
+    table_state.replaced_file = -1;
+}
 
 SaveResult save_table() {
     SaveResult result;

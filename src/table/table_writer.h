@@ -22,6 +22,9 @@ struct SaveResult {
 // directory where no new file can be made.
 SaveResult save_table();
 
+// Lets the file the last save replaced go; the program calls it once the run has ended.
+void release_replaced_table();
+
 // The bytes save_table writes, and its lines without their line ends.
 std::string table_file_text();
 std::string header_line();
