@@ -24,37 +24,66 @@ TEST(CommandLine, WhatEachCallAsksFor) {
         std::vector<std::string> words;
         Request request;
         const char* table;  // nullptr: none given
+        bool mouse = true;
     } cases[] = {
         {{}, Request::EDIT, nullptr},
         {{"menu.tbl"}, Request::EDIT, "menu.tbl"},
-        {{"first.tbl", "second.tbl"}, Request::EDIT, "first.tbl"},
         {{"-"}, Request::EDIT, "-"},
         {{"--help", "menu.tbl"}, Request::HELP, nullptr},
+        {{"-h"}, Request::HELP, nullptr},
+        {{"menu.tbl", "--help"}, Request::HELP, nullptr},
         {{"--version"}, Request::VERSION, nullptr},
+        {{"-V"}, Request::VERSION, nullptr},
         {{"--check"}, Request::CHECK, nullptr},
-        {{"--check", "menu.tbl", "more"}, Request::CHECK, "menu.tbl"},
         {{"--print", "menu.tbl"}, Request::PRINT, "menu.tbl"},
-        {{"-x"}, Request::WRONG, nullptr},
-        {{"--"}, Request::WRONG, nullptr},
-        {{"menu.tbl", "--help"}, Request::EDIT, "menu.tbl"},
+        {{"menu.tbl", "--print"}, Request::PRINT, "menu.tbl"},
+        {{"--no-mouse", "menu.tbl"}, Request::EDIT, "menu.tbl", false},
+        {{"menu.tbl", "--no-mouse"}, Request::EDIT, "menu.tbl", false},
+        {{"--"}, Request::EDIT, nullptr},
+        {{"--", "--help"}, Request::EDIT, "--help"},
+        {{"--check", "--", "-x.tbl"}, Request::CHECK, "-x.tbl"},
     };
     for (const auto& c : cases) {
         const program::CommandLine line = read(c.words);
         const std::string called = ::testing::PrintToString(c.words);
         EXPECT_EQ(line.request, c.request) << called;
+        EXPECT_EQ(line.mouse, c.mouse) << called;
         if (c.table == nullptr) {
             EXPECT_FALSE(line.table_argument.has_value()) << called;
         } else {
             EXPECT_EQ(line.table_argument.value_or(""), c.table) << called;
         }
     }
-    EXPECT_EQ(read({"--frobnicate"}).wrong, "--frobnicate");
 }
 
-TEST(CommandLine, TheHelpNamesEveryOptionAndTheTableLookup) {
+TEST(CommandLine, EachUsageErrorNamesItsProblem) {
+    const struct {
+        std::vector<std::string> words;
+        const char* problem;
+    } cases[] = {
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+        {{"--helper"}, "unrecognized option '--helper'"},
+        {{"a.tbl", "b.tbl"}, "one table file at most: 'b.tbl' is one too many"},
+        {{"--print", "f.tbl", "extra"}, "one table file at most: 'extra' is one too many"},
+        {{"--check", "--print"}, "--check and --print cannot be used together"},
+    };
+    for (const auto& c : cases) {
+        const program::CommandLine line = read(c.words);
+        EXPECT_EQ(line.request, Request::WRONG) << c.problem;
+        EXPECT_EQ(line.wrong, c.problem);
+    }
+}
+
+TEST(CommandLine, TheHelpNamesEveryOptionAndKey) {
     const std::string help = program::usage_text();
-    for (const char* part : {"--check", "--print", "--help", "--version", "tavelo.tbl", "Esc"}) {
+    for (const char* part : {"--check", "--print", "--no-mouse", "-h, --help", "-V, --version",
+                             "U undo", "F1", "Mouse", "Change form keeps", "tavelo.tbl"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    for (std::size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1) {
+        EXPECT_LE(end - at, 80u) << "a line wider than a terminal: " << help.substr(at, end - at);
     }
 }
 

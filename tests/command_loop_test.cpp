@@ -60,7 +60,7 @@ TEST_F(CommandLoopTest, TheClosingScreen) {
 
 TEST_F(CommandLoopTest, NewColorsEndedWithEscShowOnTheClosingScreenButNotInTheFile) {
     testing_support::write_file(table::table_path, "15,0,0,Menu\r\nA,P,a,,,,\r\n");
-    run({'t', ENTER, '1', '4', ENTER, '1', ESC});
+    run({'t', ENTER, '1', '4', ENTER, '1', ESC, 'y'});
     EXPECT_EQ(read_file(table::table_path), "15,0,0,Menu\r\nA,P,a,,,,\r\n");
     EXPECT_TRUE(testing_support::region_has_attribute(1, 1, 25, 80, 0x1E));
 }
@@ -73,7 +73,7 @@ TEST_F(CommandLoopTest, EscInThePickerOrInAFormGoesBackToThePrompt) {
 
 TEST_F(CommandLoopTest, ASaveThatFailsSaysWhyAndTheChangesStayForAnotherTry) {
     table::table_path = dir.path("missing/tavelo.tbl");
-    run({'d', ENTER, 'q', ESC});
+    run({'d', ENTER, 'q', ESC, 'y'});
     EXPECT_EQ(operation_table.count, 3) << "the delete is still in memory";
     const Screen& after = screens_at_reads()[3];  // the prompt after the failed Q
     std::string below_prompt;

@@ -80,7 +80,7 @@ TEST_F(OperationFormTest, TheAddMarkerAndQuestion) {
 
 TEST_F(OperationFormTest, AddAboveTheFirstAndBelowTheLast) {
     run_session({'a', ENTER, 'a', 'N', TAB, 'F', 'i', 'r', 's', 't', F10,  // above row 0
-                 'a', KEYCODE_END, ENTER, 'b', 'L', F10, ESC});            // below the last
+                 'a', KEYCODE_END, ENTER, 'b', 'L', F10, ESC, 'y'});       // below the last
     ASSERT_EQ(operation_table.count, 6);
     EXPECT_EQ(row_cells(0), "N|P|First|C|||");
     EXPECT_EQ(description(1), "Database");
@@ -89,7 +89,7 @@ TEST_F(OperationFormTest, AddAboveTheFirstAndBelowTheLast) {
 }
 
 TEST_F(OperationFormTest, ANewOperationAcceptedUnedited) {
-    run_session({'a', ENTER, 'b', F10, ESC});
+    run_session({'a', ENTER, 'b', F10, ESC, 'y'});
     EXPECT_EQ(row_cells(1), " |P||C|||");
     EXPECT_EQ(selected_index, 1);
     EXPECT_EQ(description(2), "Spreadsheet");
@@ -97,7 +97,7 @@ TEST_F(OperationFormTest, ANewOperationAcceptedUnedited) {
 
 TEST_F(OperationFormTest, AddAtNineteenGivesTwentyAndThenAIsRefused) {
     testing_support::set_rows(19);
-    run_session({'a', ENTER, 'b', F10, 'a', ESC});
+    run_session({'a', ENTER, 'b', F10, 'a', ESC, 'y'});
     EXPECT_EQ(operation_table.count, 20);
     EXPECT_EQ(screen.tones, 1);
 }
@@ -167,27 +167,27 @@ TEST_F(OperationFormTest, ChangeShowsAndStoresTheRowNormalized) {
 }
 
 TEST_F(OperationFormTest, EscInTheChangeFormKeepsTheEdits) {
-    run_session({'c', DOWN, ENTER, 'x', TAB, KEYCODE_INSERT, 'M', 'y', ' ', ESC, ESC});
+    run_session({'c', DOWN, ENTER, 'x', TAB, KEYCODE_INSERT, 'M', 'y', ' ', ESC, ESC, 'y'});
     EXPECT_EQ(row_cells(1), "X| |My Spreadsheet| |\\ZSS|ZSS.EXE|");
     EXPECT_EQ(operation_table.count, 4);
 }
 
 TEST_F(OperationFormTest, DeleteTheLastAndAMiddleRow) {
-    run_session({'d', END, ENTER, 'd', KEYCODE_HOME, ENTER, ESC});
+    run_session({'d', END, ENTER, 'd', KEYCODE_HOME, ENTER, ESC, 'y'});
     ASSERT_EQ(operation_table.count, 2);
     EXPECT_EQ(description(0), "Spreadsheet");
     EXPECT_EQ(description(1), "Word Processing");
     EXPECT_EQ(selected_index, 0) << "the row that moved into the deleted one's place";
     testing_support::reset_run_state();
     menu::selected_index = 3;
-    run_session({'d', ENTER, ESC});
+    run_session({'d', ENTER, ESC, 'y'});
     EXPECT_EQ(selected_index, 2) << "the new last row";
     EXPECT_EQ(operation_table.count, 3);
 }
 
 TEST_F(OperationFormTest, WithTwoOperationsDeleteLeavesOneAndThenDIsRefused) {
     testing_support::set_rows(2);
-    run_session({'d', ENTER, 'd', ESC});
+    run_session({'d', ENTER, 'd', ESC, 'y'});
     EXPECT_EQ(operation_table.count, 1);
     EXPECT_EQ(screen.tones, 1);
 }
@@ -196,7 +196,7 @@ TEST_F(OperationFormTest, TheCommaIsRefusedWhereTheFileCannotHoldItButKeptInTheP
     run_session({'a', ENTER, 'a', ',',                      // command
                  TAB, 'a',   ',', 'b', TAB, TAB, ',', 'p',  // description, drive, path
                  TAB, ',',   'P',                           // program
-                 TAB, 'x',   ',', 'y', F10, ESC});          // parameters
+                 TAB, 'x',   ',', 'y', F10, ESC, 'y'});     // parameters
     EXPECT_EQ(row_cells(0), " |P|ab|C|p|P|x,y");
     EXPECT_EQ(screen.tones, 4);
 }

@@ -45,6 +45,10 @@ void set_rows(int count) {
 void run_session(const std::vector<int16_t>& keys) {
     console::use_script({});
     for (int16_t key : keys) console::add_keys({key});
+    run_scripted_session();
+}
+
+void run_scripted_session() {
     program::start_editor();
     if (!table::table_path.empty()) program::load_table_file();
     program::run_command_loop();

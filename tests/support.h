@@ -20,6 +20,9 @@ void set_rows(int count);
 // the closing screen. Every key must be used.
 void run_session(const std::vector<int16_t>& keys);
 
+// The same over the script already queued (keys and clicks).
+void run_scripted_session();
+
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override { reset_run_state(); }

@@ -20,7 +20,7 @@ constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, DEL = KEYCODE_DEL
 class TitleAndColorsTest : public testing_support::EditorTest {};
 
 TEST_F(TitleAndColorsTest, TheTitleQuestionAndTheTwoColorScreens) {
-    run_session({'t', ENTER, ENTER, '1', ESC});
+    run_session({'t', ENTER, ENTER, '1', ESC, 'y'});
     EXPECT_EQ(screen_picture_at(1, 18, 18),
               "   Title ►TAVELO                                                           ◄\n");
     EXPECT_EQ(screen_picture_at(2, 3, 15),
@@ -65,10 +65,10 @@ TEST_F(TitleAndColorsTest, Titles) {
     } cases[] = {
         {"over 65 characters is cut on Enter",
          long_title,
-         {'t', ENTER, ESC, ESC},
+         {'t', ENTER, ESC, ESC, 'y'},
          long_title.substr(0, 65)},
-        {"F10 ends it too", "Old", {'t', 'N', 'e', 'w', KEYCODE_F10, ESC, ESC}, "New"},
-        {"blanks only make it empty", "Old", {'t', DEL, DEL, DEL, ENTER, ESC, ESC}, ""},
+        {"F10 ends it too", "Old", {'t', 'N', 'e', 'w', KEYCODE_F10, ESC, ESC, 'y'}, "New"},
+        {"blanks only make it empty", "Old", {'t', DEL, DEL, DEL, ENTER, ESC, ESC, 'y'}, ""},
         {"Esc keeps the old title", "Old", {'t', 'N', ESC, ESC}, "Old"},
     };
     for (const auto& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(TitleAndColorsTest, Titles) {
 }
 
 TEST_F(TitleAndColorsTest, ABlankTitleLeavesTheMenuUntitled) {
-    run_session({'t', DEL, DEL, DEL, DEL, DEL, DEL, ENTER, ESC, ESC});
+    run_session({'t', DEL, DEL, DEL, DEL, DEL, DEL, ENTER, ESC, ESC, 'y'});
     EXPECT_STREQ(operation_table.title.data(), "");
     EXPECT_EQ(screen_picture_at(9, 1, 3), "\n\n\n") << "the next preview has no title";
 }
@@ -105,7 +105,7 @@ TEST_F(TitleAndColorsTest, ForegroundFieldReadings) {
         testing_support::reset_run_state();
         std::vector<KeyCode> keys{'t', ENTER};
         keys.insert(keys.end(), c.foreground_keys.begin(), c.foreground_keys.end());
-        keys.insert(keys.end(), {'1', ESC});
+        keys.insert(keys.end(), {'1', ESC, 'y'});
         run_session(keys);
         EXPECT_EQ(operation_table.foreground, c.foreground) << c.name;
         EXPECT_EQ(operation_table.background, 1) << c.name;
@@ -114,7 +114,7 @@ TEST_F(TitleAndColorsTest, ForegroundFieldReadings) {
 }
 
 TEST_F(TitleAndColorsTest, ARefusedForegroundIsAskedAgainShowingThePreviousValue) {
-    run_session({'t', ENTER, '3', ENTER, '0', '9', ENTER, '1', ESC});
+    run_session({'t', ENTER, '3', ENTER, '0', '9', ENTER, '1', ESC, 'y'});
     EXPECT_EQ(screen_picture_at(3, 15, 15),
               "                          Enter the foreground color ►35◄\n");
     EXPECT_EQ(screen_picture_at(4, 15, 15),
@@ -122,7 +122,7 @@ TEST_F(TitleAndColorsTest, ARefusedForegroundIsAskedAgainShowingThePreviousValue
 }
 
 TEST_F(TitleAndColorsTest, ABrightForegroundOnItsDarkCounterpartIsAccepted) {
-    run_session({'t', ENTER, '0', '9', ENTER, '1', ESC});
+    run_session({'t', ENTER, '0', '9', ENTER, '1', ESC, 'y'});
     EXPECT_EQ(operation_table.foreground, 9);
     EXPECT_EQ(operation_table.background, 1);
     EXPECT_EQ(screen.tones, 0);
@@ -131,7 +131,7 @@ TEST_F(TitleAndColorsTest, ABrightForegroundOnItsDarkCounterpartIsAccepted) {
 TEST_F(TitleAndColorsTest, EqualColorsAreRefusedAndBothAskedAgain) {
     run_session({'t', ENTER, '0', '7', ENTER, '7',  // refused
                  ENTER,                             // 07 again, then the background shows 7
-                 '2', ESC});
+                 '2', ESC, 'y'});
     EXPECT_EQ(screen.tones, 1);
     EXPECT_EQ(screen_picture_at(6, 15, 15),
               "                          Enter the foreground color ►07◄\n");
@@ -142,7 +142,7 @@ TEST_F(TitleAndColorsTest, EqualColorsAreRefusedAndBothAskedAgain) {
 }
 
 TEST_F(TitleAndColorsTest, EscAtTheBackgroundGoesBackToTheForegroundScreen) {
-    run_session({'t', 'N', ENTER, '1', '4', ENTER, ESC, ENTER, '1', ESC});
+    run_session({'t', 'N', ENTER, '1', '4', ENTER, ESC, ENTER, '1', ESC, 'y'});
     EXPECT_EQ(screen_picture_at(7, 3, 3), "                               FOREGROUND COLORS\n");
     EXPECT_EQ(screen_picture_at(7, 15, 15),
               "                          Enter the foreground color ►14◄\n");
@@ -151,7 +151,7 @@ TEST_F(TitleAndColorsTest, EscAtTheBackgroundGoesBackToTheForegroundScreen) {
 }
 
 TEST_F(TitleAndColorsTest, EscThenEscKeepsTheNewTitleAndTheOldColors) {
-    run_session({'t', 'N', ENTER, '1', '4', ENTER, ESC, ESC, ESC});
+    run_session({'t', 'N', ENTER, '1', '4', ENTER, ESC, ESC, ESC, 'y'});
     EXPECT_EQ(std::string(operation_table.title.data()), "NAVELO");
     EXPECT_EQ(operation_table.foreground, 15);
     EXPECT_EQ(operation_table.background, 0);

@@ -37,6 +37,15 @@ constexpr KeyCode KEYCODE_CTRL_PAGE_DOWN = -118;
 constexpr KeyCode KEYCODE_CTRL_HOME = -119;
 constexpr KeyCode KEYCODE_CTRL_PAGE_UP = -132;
 
+// Not keys of the PC: the mouse, where the terminal reports one. Where a click fell is in
+// console_state.click.
+constexpr KeyCode KEYCODE_CLICK = -200;
+constexpr KeyCode KEYCODE_WHEEL_UP = -201;
+constexpr KeyCode KEYCODE_WHEEL_DOWN = -202;
+
+// Byte 26: in the terminal it suspends the run; no field takes it.
+constexpr KeyCode KEYCODE_CTRL_Z = 26;
+
 // F1 to F10 are -59 to -68; Alt-F1 to Alt-F10 are -104 to -113.
 constexpr KeyCode function_key(int n) {
     return static_cast<KeyCode>(KEYCODE_F1 - (n - 1));

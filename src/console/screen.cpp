@@ -55,6 +55,14 @@ void reset_screen() {
     screen = Screen{};
 }
 
+void restore_screen(const Screen& kept) {
+    const int tones = screen.tones;
+    const int bells = screen.bells;
+    screen = kept;
+    screen.tones = tones;
+    screen.bells = bells;
+}
+
 const Cell& cell_at(int row, int column) {
     return screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }

@@ -43,9 +43,16 @@ struct Backend {
     void (*bell)() = nullptr;
 };
 
+// A screen position, 1-based.
+struct Position {
+    int16_t row = 0;
+    int16_t column = 0;
+};
+
 // Everything the console keeps for the run, in one place with one reset.
 struct ConsoleState {
     Screen screen;
+    Position click;         // where the last KEYCODE_CLICK fell
     int16_t print_row = 0;  // the print position of the text placement operations
     int16_t print_column = 0;
     Backend backend;
@@ -56,11 +63,16 @@ extern ConsoleState console_state;
 inline Screen& screen = console_state.screen;
 inline int16_t& print_row = console_state.print_row;
 inline int16_t& print_column = console_state.print_column;
+inline Position& click = console_state.click;
 
 void set_backend(const Backend& backend);
 void reset_screen();  // the screen model as a run starts; the backend stays
 
 const Cell& cell_at(int row, int column);  // 1-based
+
+// Puts back a screen kept before something drawn over it (a help screen); the tones and bells
+// sounded meanwhile stay counted.
+void restore_screen(const Screen& kept);
 
 void move_to(int row, int column);
 void put_text(std::string_view text);

@@ -8,15 +8,21 @@ namespace console {
 
 namespace {
 
-std::deque<KeyCode> script;
+struct ScriptedKey {
+    KeyCode key;
+    Position click;
+};
+
+std::deque<ScriptedKey> script;
 std::vector<Screen> screens;
 
 KeyCode next_scripted_key() {
     screens.push_back(screen);
     if (script.empty()) throw ScriptExhausted();
-    const KeyCode key = script.front();
+    const ScriptedKey next = script.front();
     script.pop_front();
-    return key;
+    if (next.click.row != 0) click = next.click;
+    return next.key;
 }
 
 void silent() {}
@@ -24,17 +30,22 @@ void silent() {}
 }  // namespace
 
 void use_script(std::initializer_list<KeyCode> keys) {
-    script.assign(keys);
+    script.clear();
+    add_keys(keys);
     screens.clear();
     set_backend(Backend{next_scripted_key, silent, silent});
 }
 
 void add_keys(std::initializer_list<KeyCode> keys) {
-    script.insert(script.end(), keys);
+    for (KeyCode key : keys) script.push_back({key, {}});
 }
 
 void add_text(std::string_view text) {
-    for (char c : text) script.push_back(static_cast<KeyCode>(static_cast<unsigned char>(c)));
+    for (char c : text) add_keys({static_cast<KeyCode>(static_cast<unsigned char>(c))});
+}
+
+void add_click(int row, int column, KeyCode kind) {
+    script.push_back({kind, {static_cast<int16_t>(row), static_cast<int16_t>(column)}});
 }
 
 std::size_t keys_left() {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "console/screen.h"
 #include "console/styled_printer.h"
@@ -53,6 +54,58 @@ bool terminal_gone(int& empty_reads) {
     return ++empty_reads > MAX_EMPTY_READS;
 }
 
+constexpr mmask_t MOUSE_EVENTS = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+constexpr const char* SGR_MOUSE_ON = "\033[?1006h";
+constexpr const char* SGR_MOUSE_OFF = "\033[?1006l";
+
+// Clicks and the wheel through curses; xterm's 1006 form too, where terminfo names another
+// (curses decodes its own form, the 1006 reports arrive as escape sequences it leaves alone).
+void start_mouse() {
+    mouseinterval(0);
+    if (mousemask(MOUSE_EVENTS, nullptr) == 0) return;
+    terminal.mouse = true;
+    const char* own = capability("kmous");
+    if (own == nullptr || std::string_view(own) != "\033[<") {
+        putp(SGR_MOUSE_ON);
+        std::fflush(stdout);
+    }
+}
+
+void stop_mouse() {
+    if (!terminal.mouse) return;
+    mousemask(0, nullptr);
+    putp(SGR_MOUSE_OFF);
+    std::fflush(stdout);
+}
+
+// Everything the editor changed in the terminal, given back: for the end of the run and for a
+// suspension.
+void release_terminal() {
+    stop_mouse();
+    if (const char* reset = capability("Se")) putp(reset);
+    curs_set(1);
+    endwin();
+}
+
+// Ctrl-Z: the shell's job control takes over; on fg the screen comes back as it was.
+void suspend() {
+    release_terminal();
+    std::fflush(stdout);
+    struct sigaction own {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &own);
+    std::raise(SIGTSTP);
+    sigaction(SIGTSTP, &own, nullptr);
+    if (terminal.mouse) {
+        terminal.mouse = false;
+        start_mouse();
+    }
+    terminal.needs_full_redraw = true;
+    terminal.shown_shape = -1;
+}
+
 // The next key for the editor: ignored while the terminal is too small, except Esc where it
 // has a meaning.
 bool deliverable(int key) {
@@ -80,6 +133,10 @@ KeyCode terminal_read_key() {
             }
             key = decode_key({got, value}, waiting_read);
             break;
+        }
+        if (key == KEYCODE_CTRL_Z) {
+            suspend();
+            continue;
         }
         if (deliverable(key)) return static_cast<KeyCode>(key);
     }
@@ -121,7 +178,7 @@ bool usable_terminal(std::string& reason) {
 
 }  // namespace
 
-bool start_terminal(std::string& reason) {
+bool start_terminal(std::string& reason, bool mouse) {
     std::setlocale(LC_ALL, "");
     if (!usable_terminal(reason)) return false;
     install_signal_handlers();
@@ -144,6 +201,7 @@ bool start_terminal(std::string& reason) {
     choose_color_mode();
     use_normal_colors(screen.normal_attribute);
     learn_keys();
+    if (mouse) start_mouse();
     terminal.active = true;
     terminal.needs_full_redraw = true;
     terminal.shown_shape = -1;
@@ -154,10 +212,8 @@ bool start_terminal(std::string& reason) {
 void stop_terminal(bool keep_visible) {
     if (!terminal.active) return;
     terminal.active = false;
-    if (const char* reset = capability("Se")) putp(reset);
-    curs_set(1);
     const int margin = COLS > SCREEN_COLUMNS ? (COLS - SCREEN_COLUMNS) / 2 : 0;
-    endwin();
+    release_terminal();
     // Rows 1 to 24 as the PC left them, where they stood; the shell prompt takes row 25's place.
     if (keep_visible) write_rows(1, SCREEN_ROWS - 1, true, stdout, margin);
     std::fflush(stdout);

@@ -7,7 +7,8 @@
 namespace console {
 
 // Takes over the terminal on standard input and output; on failure says why and changes nothing.
-bool start_terminal(std::string& reason);
+// With mouse, clicks and the wheel are asked of the terminal (and its own selection is lost).
+bool start_terminal(std::string& reason, bool mouse = true);
 
 // Gives the terminal back; with keep_visible the last screen is printed onto the normal screen
 // so that it stays visible above the shell prompt.

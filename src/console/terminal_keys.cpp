@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -107,7 +109,7 @@ const std::array<FixedKey, 23> FIXED_KEYS{{
     {KEY_SEND, KEYCODE_END},
     {KEY_FIND, KEYCODE_HOME},
     {KEY_SELECT, KEYCODE_END},
-    {KEY_SUSPEND, 26},
+    {KEY_SUSPEND, KEYCODE_CTRL_Z},
     {KEY_B2, -76},  // the keypad centre: a key without a character, which nothing uses
 }};
 
@@ -130,15 +132,44 @@ int alt_key(wint_t character) {
     return NO_KEY;
 }
 
+constexpr int WHEEL_UP_BUTTON = 64;
+constexpr int WHEEL_DOWN_BUTTON = 65;
+
+// The body of ESC [ < b ; x ; y M (press) or m (release).
+int sgr_mouse(const std::string& body, wint_t final) {
+    int button = 0, x = 0, y = 0;
+    char end = 0;
+    if (std::sscanf(body.c_str(), "<%d;%d;%d%c", &button, &x, &y, &end) != 3) return NO_KEY;
+    return mouse_key(button, final == 'M', x, y);
+}
+
+int curses_mouse() {
+    MEVENT event{};
+    if (getmouse(&event) != OK) return NO_KEY;
+    if (event.bstate & BUTTON1_PRESSED) return mouse_key(0, true, event.x + 1, event.y + 1);
+    if (event.bstate & BUTTON4_PRESSED) {
+        return mouse_key(WHEEL_UP_BUTTON, true, event.x + 1, event.y + 1);
+    }
+    if (event.bstate & BUTTON5_PRESSED) {
+        return mouse_key(WHEEL_DOWN_BUTTON, true, event.x + 1, event.y + 1);
+    }
+    return NO_KEY;
+}
+
 // After Esc: a character already waiting is Alt with it; an unknown escape sequence is dropped
 // whole instead of arriving as typed characters.
 int after_escape(CursesRead (*waiting)()) {
     CursesRead next = waiting();
     if (next.got == OK && (next.value == '[' || next.value == 'O')) {
         const bool csi = next.value == '[';
-        do {
-            next = waiting();
-        } while (csi && next.got == OK && !(next.value >= 0x40 && next.value <= 0x7E));
+        std::string body;
+        for (next = waiting(); csi && next.got == OK && !(next.value >= 0x40 && next.value <= 0x7E);
+             next = waiting()) {
+            body += static_cast<char>(next.value);
+        }
+        if (csi && next.got == OK && !body.empty() && body[0] == '<') {
+            return sgr_mouse(body, next.value);
+        }
         return NO_KEY;
     }
     if (next.got == OK) return alt_key(next.value);
@@ -157,6 +188,7 @@ int character_key(wint_t character, CursesRead (*waiting)()) {
 }
 
 int special_key(wint_t code) {
+    if (code == KEY_MOUSE) return curses_mouse();
     const auto known = terminal.key_map.find(static_cast<int>(code));
     if (known != terminal.key_map.end()) return known->second;
     if (!terminal.active) return NO_KEY;
@@ -186,6 +218,19 @@ void learn_keys() {
             terminal.key_map.emplace(next_private++, sequence.code);
         }
     }
+}
+
+int mouse_key(int button, bool pressed, int x, int y) {
+    const int row = y - terminal.top;
+    const int column = x - terminal.left;
+    if (!pressed || row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLUMNS) {
+        return NO_KEY;
+    }
+    click = Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
+    if (button == 0) return KEYCODE_CLICK;
+    if (button == WHEEL_UP_BUTTON) return KEYCODE_WHEEL_UP;
+    if (button == WHEEL_DOWN_BUTTON) return KEYCODE_WHEEL_DOWN;
+    return NO_KEY;
 }
 
 int decode_key(CursesRead read, CursesRead (*waiting)()) {

@@ -16,7 +16,13 @@ struct CursesRead {
 };
 
 // The PC key code for one read, or NO_KEY when it delivers nothing (an unknown sequence, a
-// key without a code). After Esc, waiting() gives what was already typed behind it.
+// key without a code). After Esc, waiting() gives what was already typed behind it. A mouse
+// report (curses' own, or xterm's 1006 form that curses does not know under every TERM)
+// becomes KEYCODE_CLICK or a wheel key, with the click's place in console_state.click.
 int decode_key(CursesRead read, CursesRead (*waiting)());
+
+// A mouse report in terminal coordinates (1-based): button 0 is the left one, 64 and 65 the
+// wheel; only presses count.
+int mouse_key(int button, bool pressed, int x, int y);
 
 }  // namespace console

@@ -94,8 +94,10 @@ void present() {
         terminal.too_small = false;
         terminal.needs_full_redraw = false;
     }
-    const int top = (LINES - SCREEN_ROWS) / 2;
-    const int left = (COLS - SCREEN_COLUMNS) / 2;
+    terminal.top = (LINES - SCREEN_ROWS) / 2;
+    terminal.left = (COLS - SCREEN_COLUMNS) / 2;
+    const int top = terminal.top;
+    const int left = terminal.left;
     for (std::size_t row = 0; row < SCREEN_ROWS; ++row) {
         for (std::size_t column = 0; column < SCREEN_COLUMNS; ++column) {
             const Cell& cell = screen.cells[row][column];

@@ -27,6 +27,9 @@ struct TerminalState {
     std::array<unsigned long, 128> attributes{};  // curses video attributes of each PC attribute
     std::array<short, 128> pairs{};               // and its color pair
     uint8_t normal = 0x07;                        // the PC attribute that is color pair 0
+    int top = 0;         // where the 80x25 screen stands in a larger terminal: rows above it
+    int left = 0;        // and columns left of it
+    bool mouse = false;  // mouse reporting asked of the terminal
     // What curses was last given, so that a present hands it only the cells that changed.
     std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> presented{};
 };

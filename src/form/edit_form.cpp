@@ -149,6 +149,45 @@ void enter_key() {
 
 void nothing() {}
 
+// The whole screen, the cursor and its shape as they were: the help leaves nothing behind.
+void show_help() {
+    if (engine.help == nullptr) return;
+    const Screen kept = screen;
+    engine.help();
+    restore_screen(kept);
+}
+
+// The field slot under a screen position, or -1.
+int field_at(Position where) {
+    for (int i = 0; i < field_count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const int first = field_columns[at];
+        if (field_rows[at] == where.row && where.column >= first &&
+            where.column < first + engine.field_widths[at]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void act_on_key(KeyCode key);
+
+void click_on_screen() {
+    if (engine.click_meaning != nullptr) {
+        const int16_t meaning = engine.click_meaning(click.row, click.column);
+        if (meaning != 0) {
+            act_on_key(meaning);
+            return;
+        }
+    }
+    const int field = field_at(click);
+    if (field < 0) return;
+    leave_current_field();
+    current_field = static_cast<int16_t>(field);
+    mark_current_field();
+    cursor_offset = static_cast<int16_t>(click.column - column());
+}
+
 // The allowed-ranges string in force: the field's own, or the default when it holds nothing
 // but blanks.
 bool allowed(uint8_t character) {
@@ -200,8 +239,10 @@ struct KeyAction {
     void (*action)();
 };
 
-constexpr std::array<KeyAction, 17> KEY_MAP{{
+constexpr std::array<KeyAction, 19> KEY_MAP{{
     {KEYCODE_F10, finish_form},
+    {KEYCODE_F1, show_help},
+    {KEYCODE_CLICK, click_on_screen},
     {KEYCODE_ENTER, enter_key},
     {KEYCODE_TAB, next_field},
     {KEYCODE_DOWN, next_field},
@@ -225,6 +266,10 @@ constexpr KeyCode FIRST_IGNORED_CONTROL = 28;
 constexpr KeyCode FORM_FEED = 12;
 
 void act_on_key(KeyCode key) {
+    if (key != 0 && key == engine.help_character) {
+        show_help();
+        return;
+    }
     for (const KeyAction& entry : KEY_MAP) {
         if (entry.key == key) {
             entry.action();
@@ -305,6 +350,8 @@ int16_t edit_form(int fields) {
     }
     leave_current_field();
     engine.work_buffer = nullptr;
+    engine.click_meaning = nullptr;
+    engine.help_character = 0;
     return current_field;
 }
 

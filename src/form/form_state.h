@@ -48,6 +48,15 @@ struct FormState {
     int16_t field_count = 0;
     int16_t last_key = 0;
     std::unique_ptr<WorkBuffer> (*work_buffer_allocator)() = allocate_work_buffer;
+    // F1: shows the help of the place the form stands in and waits for a key; the form then
+    // carries on on exactly the screen it left. Nothing happens without one.
+    void (*help)() = nullptr;
+    // What a click means to the form's caller, as a key (the command prompt's words), or 0:
+    // then a click on a field's character puts the cursor there. Cleared as each form ends.
+    int16_t (*click_meaning)(int row, int column) = nullptr;
+    // A character that asks for the help like F1 in this form (the prompt's ?), or 0. Cleared
+    // as each form ends.
+    int16_t help_character = 0;
 
     // The engine's own, between the steps of one form.
     std::array<char, 2> echo_text{};

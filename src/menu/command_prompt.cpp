@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
+#include "menu/help_screen.h"
 #include "menu/menu_display.h"
 #include "table/table_state.h"
 #include "table/text.h"
@@ -23,7 +24,22 @@ constexpr std::string_view PROMPT =
 constexpr std::string_view COMMAND_RANGES = "AAaaCCccTTttQQqqDDdd";
 constexpr std::size_t RANGES_WITHOUT_DELETE = 16;
 constexpr std::string_view NO_ADD = "CCCC";
+constexpr std::string_view UNDO_RANGES = "UUuu";
 constexpr int COMMAND_COLUMN = 74;
+
+// The words of the prompt that a click gives as their letter.
+struct CommandWord {
+    std::string_view word;
+    char letter;
+};
+
+constexpr std::array<CommandWord, 5> COMMAND_WORDS{{
+    {"(A)dd", 'A'},
+    {"(C)hange", 'C'},
+    {"(D)elete", 'D'},
+    {"(T)itle/colors", 'T'},
+    {"(Q)uit", 'Q'},
+}};
 
 struct Heading {
     char command;
@@ -41,14 +57,14 @@ char upper(int character) {
     return table::to_upper(static_cast<char>(character & 0xFF));
 }
 
-enum class Move { NONE, NEXT, PREVIOUS, FIRST, LAST, ACCEPT, ABANDON };
+enum class Move { NONE, NEXT, PREVIOUS, FIRST, LAST, ACCEPT, ABANDON, HELP, CLICK };
 
 struct PickerKey {
     KeyCode key;
     Move move;
 };
 
-constexpr std::array<PickerKey, 16> PICKER_KEYS{{
+constexpr std::array<PickerKey, 20> PICKER_KEYS{{
     {KEYCODE_TAB, Move::NEXT},
     {KEYCODE_DOWN, Move::NEXT},
     {KEYCODE_SHIFT_TAB, Move::PREVIOUS},
@@ -65,6 +81,10 @@ constexpr std::array<PickerKey, 16> PICKER_KEYS{{
     {KEYCODE_SPACE, Move::ACCEPT},
     {KEYCODE_F10, Move::ACCEPT},
     {KEYCODE_ESCAPE, Move::ABANDON},
+    {KEYCODE_F1, Move::HELP},
+    {KEYCODE_CLICK, Move::CLICK},
+    {KEYCODE_WHEEL_UP, Move::PREVIOUS},
+    {KEYCODE_WHEEL_DOWN, Move::NEXT},
 }};
 
 Move picker_move(KeyCode key) {
@@ -74,10 +94,18 @@ Move picker_move(KeyCode key) {
     return Move::NONE;
 }
 
+// The highlight is the table's background on its foreground's low three bits; where those are
+// the table's background too (9 on 1, 15 on 7), bar and text would vanish, so the text keeps
+// the table's foreground on white, or on black where the table's background is white.
 void highlight(int row) {
     const table::OperationTable& t = table::operation_table;
     selected_index = static_cast<int16_t>(row - menu_layout.first_row);
-    draw_menu_item(selected_index, t.background, t.foreground);
+    const bool hidden = (t.foreground & 7) == (t.background & 7);
+    if (hidden) {
+        draw_menu_item(selected_index, t.foreground, (t.background & 7) == 7 ? 0 : 7);
+    } else {
+        draw_menu_item(selected_index, t.background, t.foreground);
+    }
 }
 
 void unhighlight(int row) {
@@ -93,6 +121,12 @@ int operation_for_letter(KeyCode key) {
         if (upper(t.keys[static_cast<std::size_t>(i)]) == wanted) return i;
     }
     return -1;
+}
+
+bool on_an_operation(Position where) {
+    const MenuLayout& layout = menu_layout;
+    return where.row >= layout.first_row && where.row <= layout.last_row &&
+           where.column >= layout.left_column && where.column <= layout.right_column;
 }
 
 int moved_row(Move move, int row) {
@@ -111,6 +145,33 @@ int moved_row(Move move, int row) {
     }
 }
 
+int16_t clicked_command(int row, int column) {
+    if (row != prompt_row()) return 0;
+    const int first = 40 - static_cast<int>(PROMPT.size()) / 2;
+    for (const CommandWord& command : COMMAND_WORDS) {
+        const int start = first + static_cast<int>(PROMPT.find(command.word));
+        if (column >= start && column < start + static_cast<int>(command.word.size())) {
+            return command.letter;
+        }
+    }
+    return 0;
+}
+
+// The letters the prompt takes now: D needs two operations, A room for one more, U a command
+// to take back.
+void set_command_ranges() {
+    form::RangeList& ranges = form::field_ranges[0];
+    const int16_t count = table::operation_table.count;
+    std::size_t end = count < 2 ? RANGES_WITHOUT_DELETE : COMMAND_RANGES.size();
+    if (count >= table::MAX_OPERATIONS) std::copy(NO_ADD.begin(), NO_ADD.end(), ranges.begin());
+    if (menu_state.undo_available) {
+        std::copy(UNDO_RANGES.begin(), UNDO_RANGES.end(),
+                  ranges.begin() + static_cast<std::ptrdiff_t>(end));
+        end += UNDO_RANGES.size();
+    }
+    ranges[end] = '\0';
+}
+
 // An empty table has no row to point at: Add puts its operation in row 0, Change has nothing.
 void pick_in_empty_table() {
     selected_index = 0;
@@ -125,12 +186,12 @@ void prompt_command() {
     print_row = static_cast<int16_t>(prompt_row());
     print_centered(PROMPT);
     form::fill_field(0, prompt_row(), COMMAND_COLUMN, " ", COMMAND_RANGES);
-    form::RangeList& ranges = form::field_ranges[0];
-    const int16_t count = table::operation_table.count;
-    if (count < 2) ranges[RANGES_WITHOUT_DELETE] = '\0';
-    if (count >= table::MAX_OPERATIONS) std::copy(NO_ADD.begin(), NO_ADD.end(), ranges.begin());
+    set_command_ranges();
     screen.escape_while_too_small = true;
     for (;;) {
+        menu_state.place = Place::PROMPT;
+        form::form_state.click_meaning = clicked_command;
+        form::form_state.help_character = '?';
         form::edit_form(1);
         if (form::abort_requested) break;
         command_key = upper(form::field_buffers[0][0]);
@@ -157,9 +218,22 @@ void pick_operation() {
     int row = menu_layout.first_row + selected_index;
     for (;;) {
         highlight(row);
+        menu_state.place = Place::PICKER;
         const KeyCode key = read_key();
         const Move move = picker_move(key);
         if (move == Move::ACCEPT) return;
+        if (move == Move::HELP) {
+            const Screen kept = screen;
+            show_help();
+            restore_screen(kept);
+            continue;
+        }
+        if (move == Move::CLICK) {
+            if (!on_an_operation(click)) continue;
+            unhighlight(row);
+            highlight(click.row);
+            return;
+        }
         if (move == Move::ABANDON) {
             form::abort_requested = 1;
             return;

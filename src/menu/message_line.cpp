@@ -83,6 +83,7 @@ bool ask_yes_no(std::string_view question, std::string_view path) {
         print_centered(lines[i]);
     }
     form::fill_field(0, row, answer_column, " ", YES_OR_NO);
+    menu_state.place = Place::QUESTION;
     form::edit_form(1);
     const bool yes =
         form::abort_requested == 0 && table::to_upper(form::field_buffers[0][0]) == 'Y';

@@ -78,6 +78,7 @@ int ask_insertion_row() {
     clear_row(prompt_row());
     print_centered(ADD_QUESTION);
     form::fill_field(0, prompt_row(), ADD_ANSWER_COLUMN, "A", "ABab");
+    menu_state.place = Place::QUESTION;
     form::edit_form(1);
     if (form::abort_requested) return -1;
     return table::to_upper(form::field_buffers[0][0]) == 'B' ? selected_index + 1 : selected_index;
@@ -101,6 +102,7 @@ void edit_operation_form() {
         table::copy_bounded(form::field_ranges[i], field.ranges);
     }
     draw_frame(24, 1, 24, SCREEN_COLUMNS, FRAME_LINE);
+    menu_state.place = Place::OPERATION_FORM;
     form::edit_form(static_cast<int>(OPERATION_FIELDS.size()));
 }
 

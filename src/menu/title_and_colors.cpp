@@ -66,6 +66,7 @@ bool ask_color(const char* format, int shown, std::string_view ranges) {
     std::array<char, 8> text{};
     std::snprintf(text.data(), text.size(), format, shown);
     form::fill_field(0, COLOR_ROW, COLOR_COLUMN, text.data(), ranges);
+    menu_state.place = Place::COLORS;
     form::edit_form(1);
     return form::abort_requested == 0;
 }
@@ -80,6 +81,7 @@ bool edit_title() {
     table::copy_bounded(shown, t.title.data());
     pad_right(shown.data(), TITLE_FIELD_WIDTH);
     form::fill_field(0, row, TITLE_FIELD_COLUMN, shown.data(), form::DEFAULT_RANGES);
+    menu_state.place = Place::TITLE;
     form::edit_form(1);
     if (form::abort_requested) return false;
     table::copy_bounded(t.title, form::field_buffers[0].data());

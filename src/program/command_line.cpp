@@ -1,50 +1,125 @@
 #include "program/command_line.h"
 
+#include <getopt.h>
+
+#include <array>
+
 namespace program {
+
+namespace {
+
+enum LongOnly { NO_MOUSE = 256, CHECK, PRINT };
+
+constexpr std::array<option, 6> OPTIONS{{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"check", no_argument, nullptr, CHECK},
+    {"print", no_argument, nullptr, PRINT},
+    {"no-mouse", no_argument, nullptr, NO_MOUSE},
+    {nullptr, 0, nullptr, 0},
+}};
+
+CommandLine wrong(std::string problem) {
+    CommandLine line;
+    line.request = Request::WRONG;
+    line.wrong = std::move(problem);
+    return line;
+}
+
+bool known_long_option(std::string_view name) {
+    for (const option& known : OPTIONS) {
+        if (known.name != nullptr && name == known.name) return true;
+    }
+    return false;
+}
+
+std::string refused_option(char** argv) {
+    const std::string_view word = argv[optind - 1];
+    const std::size_t equals = word.find('=');
+    if (word.starts_with("--") && equals != std::string_view::npos &&
+        known_long_option(word.substr(2, equals - 2))) {
+        return "option '" + std::string(word.substr(0, equals)) + "' doesn't allow an argument";
+    }
+    if (optopt != 0) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+    return "unrecognized option '" + std::string(word) + "'";
+}
+
+}  // namespace
 
 CommandLine read_command_line(int argc, char** argv) {
     CommandLine line;
-    if (argc < 2) return line;
-    const std::string_view first = argv[1];
-    if (first == "--help") {
-        line.request = Request::HELP;
-    } else if (first == "--version") {
-        line.request = Request::VERSION;
-    } else if (first == "--check" || first == "--print") {
-        line.request = first == "--check" ? Request::CHECK : Request::PRINT;
-        if (argc > 2) line.table_argument = argv[2];
-    } else if (first.size() > 1 && first[0] == '-') {
-        line.request = Request::WRONG;
-        line.wrong = first;
-    } else {
-        line.table_argument = first;
+    bool help = false, version = false, check = false, print = false;
+    opterr = 0;  // the messages are this program's own
+    optind = 0;  // from the start, each time it is called
+    for (;;) {
+        const int got = getopt_long(argc, argv, "hV", OPTIONS.data(), nullptr);
+        if (got == -1) break;
+        switch (got) {
+            case 'h':
+                help = true;
+                break;
+            case 'V':
+                version = true;
+                break;
+            case CHECK:
+                check = true;
+                break;
+            case PRINT:
+                print = true;
+                break;
+            case NO_MOUSE:
+                line.mouse = false;
+                break;
+            default:
+                return wrong(refused_option(argv));
+        }
     }
+    if (help || version) {
+        line.request = help ? Request::HELP : Request::VERSION;
+        return line;
+    }
+    if (check && print) return wrong("--check and --print cannot be used together");
+    if (argc - optind > 1)
+        return wrong(std::string("one table file at most: '") + argv[optind + 1] +
+                     "' is one too many");
+    if (optind < argc) line.table_argument = argv[optind];
+    if (check) line.request = Request::CHECK;
+    if (print) line.request = Request::PRINT;
     return line;
 }
 
 std::string usage_text() {
-    return "Usage: tavelo-edit [TABLE-FILE]\n"
+    return "Usage: tavelo-edit [OPTION]... [TABLE-FILE]\n"
            "Edits the operation table of the Tavelo menu shell on an 80x25 screen.\n"
            "\n"
            "Without TABLE-FILE, tavelo.tbl in the current directory is used if it exists,\n"
-           "otherwise tavelo.tbl in the directory that holds the program (Q creates it there).\n"
+           "otherwise tavelo.tbl in the directory that holds the program if it exists there;\n"
+           "with neither, Q creates tavelo.tbl in the current directory.\n"
            "\n"
-           "Command prompt: A add, C change, D delete, T title and colors,\n"
-           "                Q save and quit, Esc quit without saving.\n"
+           "Command prompt: A add, C change, D delete, T title and colors, U undo,\n"
+           "                Q save and quit, Esc quit without saving (asks when there are\n"
+           "                changes), F1 or ? the keys of the place you are in.\n"
            "Picker:         arrows, Tab, Home, End, PgUp, PgDn or the command letter;\n"
            "                Enter, Space or F10 chooses, Esc goes back.\n"
-           "Forms:          F10 or Ctrl-A finishes, Esc abandons, Tab, Shift-Tab, Up, Down and\n"
-           "                Enter move between fields, Ins switches insert mode.\n"
+           "Forms:          F10 or Ctrl-A finishes, Esc abandons (the Change form keeps\n"
+           "                what it shows), Tab, Shift-Tab, Up, Down and Enter move between\n"
+           "                fields, Ins switches insert mode.\n"
+           "Mouse:          click a command, a picker row or a field; the wheel moves the\n"
+           "                picker's highlight. Ctrl-Z suspends the editor.\n"
            "\n"
            "Options:\n"
-           "  --check [TABLE-FILE]  list what the editor would change or lose in the table\n"
-           "                        (exit 0 with nothing to say, 1 with findings, 2 unreadable)\n"
-           "  --print [TABLE-FILE]  print the menu preview of the table and exit\n"
-           "  --help                show this help and exit\n"
-           "  --version             show the version and exit\n"
+           "      --check     list what the editor would change or lose in the table\n"
+           "                  (exit 0 with nothing to say, 1 with findings, 2 unreadable)\n"
+           "      --print     print the menu preview of the table and exit\n"
+           "      --no-mouse  leave the terminal's own mouse selection alone\n"
+           "  -h, --help      show this help and exit\n"
+           "  -V, --version   show the version and exit\n"
+           "      --          end of the options: what follows is the table file\n"
            "\n"
-           "Exit status: 0 after Q or Esc; 1 when the terminal cannot be used;\n"
-           "2 for an unknown option; 128 plus the signal number when ended from outside.\n";
+           "Exit status: 0 after Q or Esc, and for --check without findings; 1 when the\n"
+           "terminal cannot be used, or --check has findings; 2 for a usage error or a\n"
+           "table that cannot be read by --check or --print; 128 plus the signal number\n"
+           "when a signal ended the run.\n";
 }
 
 }  // namespace program

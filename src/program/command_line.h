@@ -1,4 +1,5 @@
-// What the command line asks for: a run on a table file, the help, the version, or a refusal.
+// What the command line asks for: a run on a table file, the help, the version, a look at a
+// table, or a usage error.
 #pragma once
 
 #include <optional>
@@ -12,13 +13,17 @@ enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, WRONG };
 struct CommandLine {
     Request request = Request::EDIT;
     std::optional<std::string_view> table_argument;
-    std::string wrong;  // the refused option
+    bool mouse = true;  // --no-mouse leaves the terminal's own mouse selection alone
+    std::string wrong;  // for WRONG: the problem, in one line
 };
 
-// Only the first argument counts (after --check or --print, the one after it); "-" alone is a
-// file name.
+// GNU style: options anywhere before "--", which ends them; one table operand at most; "-"
+// alone is a file name.
 CommandLine read_command_line(int argc, char** argv);
 
 std::string usage_text();
+
+// The second line of every usage error.
+constexpr std::string_view TRY_HELP = "Try 'tavelo-edit --help' for more information.";
 
 }  // namespace program

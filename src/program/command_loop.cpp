@@ -9,12 +9,14 @@
 #include "console/terminal.h"
 #include "form/fields.h"
 #include "menu/command_prompt.h"
+#include "menu/help_screen.h"
 #include "menu/menu_display.h"
 #include "menu/message_line.h"
 #include "menu/operation_form.h"
 #include "menu/title_and_colors.h"
 #include "program/program_state.h"
 #include "program/table_guard.h"
+#include "program/undo.h"
 #include "table/table_file.h"
 
 namespace program {
@@ -78,6 +80,7 @@ bool quit_with_save() {
 
 void start_editor() {
     form::reset_field_buffers();
+    form::form_state.help = menu::show_help;
     menu::apply_table_colors();
     clear_screen();
 }
@@ -89,22 +92,39 @@ void dispatch_command() {
 }
 
 void run_command_loop() {
+    bool first_preview = true;
     for (;;) {
         menu::draw_menu();
+        if (first_preview) program_state.as_loaded = table::operation_table;
+        first_preview = false;
         show_notice();
+        menu::menu_state.undo_available = undo_available();
         menu::prompt_command();
-        if (form::abort_requested) return;
+        if (form::abort_requested) {
+            if (may_discard_changes()) return;
+            continue;
+        }
         if (menu::command_key == 'Q') {
             if (quit_with_save()) return;
             continue;
         }
+        if (menu::command_key == 'U') {
+            undo_last_command();
+            continue;
+        }
+        const UndoStep before = command_start();
         if (menu::command_key == 'T') {
             menu::edit_title_and_colors();
+            remember_command(before, before.selected_index);
             continue;
         }
         menu::pick_operation();
         if (form::abort_requested) continue;
+        // Undoing an Add selects the row selected before it; the others, the row they touched.
+        const int16_t touched =
+            menu::command_key == 'A' ? before.selected_index : menu::selected_index;
         dispatch_command();
+        remember_command(before, touched);
     }
 }
 

@@ -38,9 +38,8 @@ int answer_without_editing(const program::CommandLine& line) {
             std::puts("tavelo-edit " TAVELO_VERSION);
             return 0;
         default:
-            std::fprintf(stderr,
-                         "tavelo-edit: unknown option '%s'\nUsage: tavelo-edit [TABLE-FILE]\n",
-                         line.wrong.c_str());
+            std::fprintf(stderr, "tavelo-edit: %s\n%s\n", line.wrong.c_str(),
+                         std::string(program::TRY_HELP).c_str());
             return EXIT_WRONG_CALL;
     }
 }
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     program::locate_table(line.table_argument);
     std::string reason;
-    if (!console::start_terminal(reason)) {
+    if (!console::start_terminal(reason, line.mouse)) {
         std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
         return EXIT_CANNOT_START;
     }

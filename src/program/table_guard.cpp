@@ -59,6 +59,13 @@ std::string refusal_to_replace() {
     return table::table_path + " is " + std::string(NOT_REGULAR);
 }
 
+bool may_discard_changes() {
+    if (table::first_difference(program_state.as_loaded, table::operation_table).empty()) {
+        return true;
+    }
+    return menu::ask_yes_no("Discard the changes? (Y/N)", "");
+}
+
 bool may_replace_table() {
     const table::LoadResult& loaded = program_state.loaded;
     const std::string failure = read_failure(loaded);

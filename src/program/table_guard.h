@@ -17,6 +17,10 @@ void load_table_file();
 // The reason Q must not replace the file at all, or empty.
 std::string refusal_to_replace();
 
+// Esc at the command prompt: true when nothing differs from the table as loaded, or the user
+// answers Y to "Discard the changes? (Y/N)".
+bool may_discard_changes();
+
 // Asks before replacing a file that was not read whole, that changed since it was read, or
 // that is read-only; true when the save may go ahead.
 bool may_replace_table();

@@ -139,6 +139,8 @@ class Quitting(EditorCase):
             self.assertEqual(self.read("menu.tbl"), old)
             self.assertEqual([n for n in os.listdir(self.dir)], ["menu.tbl"])
             t.keys("Escape")
+            t.wait_for_text("Discard the changes? (Y/N)")
+            t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(self.read("menu.tbl"), old)
 
@@ -154,18 +156,24 @@ class CommandLine(EditorCase):
         self.assertEqual(result.stderr.count("\n"), 1)
         self.assertIn("must be a terminal", result.stderr)
 
-    def test_help_version_and_unknown_options(self):
-        help_result = self.run_plain("--help")
-        self.assertEqual(help_result.returncode, 0)
-        self.assertIn("Usage: tavelo-edit [TABLE-FILE]", help_result.stdout)
-        self.assertIn("tavelo.tbl", help_result.stdout)
-        version = self.run_plain("--version")
-        self.assertEqual(version.returncode, 0)
-        self.assertRegex(version.stdout, r"^tavelo-edit \d+\.\d+\.\d+\n$")
-        for option in ["-x", "--frobnicate", "--"]:
-            wrong = self.run_plain(option)
-            self.assertEqual(wrong.returncode, 2, option)
-            self.assertIn(f"unknown option '{option}'", wrong.stderr)
+    def test_help_version_and_usage_errors(self):
+        for option in ["--help", "-h"]:
+            help_result = self.run_plain(option)
+            self.assertEqual(help_result.returncode, 0)
+            self.assertIn("Usage: tavelo-edit [OPTION]... [TABLE-FILE]", help_result.stdout)
+            self.assertEqual(help_result.stderr, "")
+        for option in ["--version", "-V"]:
+            version = self.run_plain(option)
+            self.assertEqual(version.returncode, 0)
+            self.assertRegex(version.stdout, r"^tavelo-edit \d+\.\d+\.\d+\n$")
+        for words, problem in [(["-x"], "invalid option -- 'x'"),
+                               (["--frobnicate"], "unrecognized option '--frobnicate'"),
+                               (["a.tbl", "b.tbl"], "one table file at most: 'b.tbl' is one too many"),
+                               (["--check", "--print"], "--check and --print cannot be used together")]:
+            wrong = self.run_plain(*words)
+            self.assertEqual(wrong.returncode, 2, words)
+            self.assertEqual(wrong.stderr, f"tavelo-edit: {problem}\n"
+                             "Try 'tavelo-edit --help' for more information.\n")
             self.assertEqual(wrong.stdout, "")
 
     def test_an_unknown_or_dumb_terminal_is_refused_in_one_line(self):
@@ -266,6 +274,8 @@ class Session(EditorCase):
         with self.editor("menu.tbl") as t:
             self.edit(t)
             t.keys("Escape")
+            t.wait_for_text("Discard the changes? (Y/N)")
+            t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(self.read("menu.tbl"), self.START)
 

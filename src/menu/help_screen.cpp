@@ -1,0 +1,131 @@
+#include "menu/help_screen.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "console/frames.h"
+#include "console/screen.h"
+#include "menu/menu_display.h"
+
+namespace menu {
+
+namespace {
+
+using namespace console;
+
+struct HelpLine {
+    std::string_view keys;
+    std::string_view meaning;
+};
+
+constexpr std::array<HelpLine, 11> PROMPT_HELP{{
+    {"A", "add an operation (not at 20 operations)"},
+    {"C", "change an operation"},
+    {"D", "delete an operation (not below 2 operations)"},
+    {"T", "title and colors"},
+    {"Q", "save the table and quit"},
+    {"U", "undo the last command, back to the table as loaded"},
+    {"Esc", "quit without saving (asks first when there are changes)"},
+    {"F1, ?", "this help"},
+    {"Mouse", "a click on a command gives it"},
+    {"Ctrl-Z", "suspend; the shell's fg brings the editor back"},
+    {"", "Letters may be typed in either case."},
+}};
+
+constexpr std::array<HelpLine, 8> PICKER_HELP{{
+    {"Up, Down", "previous or next operation, wrapping around"},
+    {"Tab, Shift-Tab", "next or previous operation"},
+    {"Home, PgUp", "first operation (Ctrl too)"},
+    {"End, PgDn", "last operation (Ctrl too)"},
+    {"a command letter", "choose the first operation with that letter"},
+    {"Enter, Space, F10", "choose the highlighted operation"},
+    {"Esc", "back to the command prompt"},
+    {"Mouse", "a click chooses a row; the wheel moves the highlight"},
+}};
+
+constexpr std::array<HelpLine, 10> OPERATION_FORM_HELP{{
+    {"F10, Ctrl-A", "finish the form and keep what it shows"},
+    {"Esc", "Add: abandon the new operation"},
+    {"", "Change: keep what the form shows, like F10"},
+    {"Tab, Down, Enter", "next field"},
+    {"Shift-Tab, Up", "previous field"},
+    {"Left, Right", "move inside the field (on to the next or previous one)"},
+    {"Home, End", "start of the field, just after its text"},
+    {"Ins", "insert mode (block cursor) or overwrite (underline)"},
+    {"Del, Backspace", "delete under or before the cursor"},
+    {"Mouse", "a click on a field's character puts the cursor there"},
+}};
+
+constexpr std::array<HelpLine, 8> TITLE_HELP{{
+    {"Enter, F10, Ctrl-A", "keep this title and go on to the colors"},
+    {"Esc", "keep the old title and colors"},
+    {"Left, Right", "move inside the title"},
+    {"Home, End", "start of the title, just after its text"},
+    {"Ins", "insert mode (block cursor) or overwrite (underline)"},
+    {"Del, Backspace", "delete under or before the cursor"},
+    {"Mouse", "a click on a character puts the cursor there"},
+    {"", "A title holds up to 65 characters."},
+}};
+
+constexpr std::array<HelpLine, 6> COLORS_HELP{{
+    {"0 to 9", "the color's number, as the list shows it"},
+    {"Enter, F10, Ctrl-A", "take this color"},
+    {"Esc", "foreground: back to the command prompt with the new title"},
+    {"", "background: back to the foreground color"},
+    {"Ins, Del, Backspace", "edit the number, as in any field"},
+    {"", "Two equal colors are refused with the tone."},
+}};
+
+constexpr std::array<HelpLine, 3> QUESTION_HELP{{
+    {"Y", "yes"},
+    {"N, Esc", "no"},
+    {"", "Either case."},
+}};
+
+struct HelpPage {
+    Place place;
+    std::string_view heading;
+    std::span<const HelpLine> lines;
+};
+
+const std::array<HelpPage, 6> HELP_PAGES{{
+    {Place::PROMPT, "KEYS AT THE COMMAND PROMPT", PROMPT_HELP},
+    {Place::PICKER, "KEYS IN THE PICKER", PICKER_HELP},
+    {Place::OPERATION_FORM, "KEYS IN THE OPERATION FORM", OPERATION_FORM_HELP},
+    {Place::TITLE, "KEYS AT THE TITLE", TITLE_HELP},
+    {Place::COLORS, "KEYS ON THE COLOR SCREENS", COLORS_HELP},
+    {Place::QUESTION, "KEYS AT A QUESTION", QUESTION_HELP},
+}};
+
+constexpr int FIRST_LINE_ROW = 5;
+constexpr int KEYS_COLUMN = 6;
+constexpr int MEANING_COLUMN = 28;
+constexpr std::string_view GO_BACK = "Press any key to go back";
+
+}  // namespace
+
+void show_help() {
+    const HelpPage* page = &HELP_PAGES[0];
+    for (const HelpPage& candidate : HELP_PAGES) {
+        if (candidate.place == menu_state.place) page = &candidate;
+    }
+    apply_table_colors();
+    clear_screen();
+    draw_frame(1, 1, 24, SCREEN_COLUMNS, FRAME_DOUBLE);
+    print_row = 3;
+    print_centered(page->heading);
+    int row = FIRST_LINE_ROW;
+    for (const HelpLine& line : page->lines) {
+        move_to(row, KEYS_COLUMN);
+        put_text(line.keys);
+        move_to(row++, MEANING_COLUMN);
+        put_text(line.meaning);
+    }
+    print_row = 22;
+    print_centered(GO_BACK);
+    set_cursor_shape(CURSOR_HIDDEN);
+    read_key();
+}
+
+}  // namespace menu

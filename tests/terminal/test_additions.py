@@ -1,0 +1,245 @@
+"""What the editor adds to the DOS screens: the discard question, undo, help, the mouse, a
+highlight that stays visible, and Ctrl-Z."""
+import os
+import shlex
+import signal
+import unittest
+
+from harness import TAVELO_EDIT, TableFileCase, Terminal, cell_colors, pc_to_ansi
+
+START = (b"15,0,0,Work menu\r\n"
+         b"A,P,Alpha,C,\\A,A.EXE,\r\n"
+         b"B, ,Beta,C,\\B,B.EXE,-b\r\n"
+         b"G, ,Gamma,,,G.EXE,\r\n")
+# Three operations: the operation rows are 12 to 14, the prompt row 17 from column 9.
+PROMPT_ROW = 17
+MOUSE_MODES = [b"\x1b[?1000h", b"\x1b[?1002h", b"\x1b[?1003h", b"\x1b[?1006h"]
+
+
+def sgr_click(row, column, button=0):
+    return f"\x1b[<{button};{column};{row}M"
+
+
+class AdditionsCase(TableFileCase):
+    def start(self, *args, **kw):
+        self.write("menu.tbl", START)
+        t = self.editor("menu.tbl", *args, **kw)
+        self.addCleanup(t.close)
+        t.wait_for_text("Alpha")
+        return t
+
+    def end_with(self, t, *keys, status=0):
+        t.keys(*keys)
+        self.assertEqual(t.wait_exit(), status)
+
+    def click(self, t, row, column, button=0):
+        before = t.snapshot()
+        t.tmux("send-keys", "-t", "S", "-l", sgr_click(row, column, button))
+        t.settle(changed_from=before)
+
+
+class DiscardQuestion(AdditionsCase):
+    def test_y_n_and_esc_at_the_question_and_esc_without_a_change(self):
+        t = self.start()
+        self.end_with(t, "Escape")  # no change: at once
+        self.assertIn("Released under the MIT License", t.text())
+
+        for answer, ends in [("n", False), ("Escape", False), ("Y", True)]:
+            with self.subTest(answer=answer):
+                t = self.start()
+                t.keys("d", "Enter", "Escape")
+                t.wait_for_text("Discard the changes? (Y/N)")
+                t.keys(answer)
+                if ends:
+                    self.assertEqual(t.wait_exit(), 0)
+                    self.assertIn("Released under the MIT License", t.text())
+                else:
+                    t.wait_for_text("(A,C,D,T,Q)")
+                    self.assertNotIn("Alpha", t.text(), "the change is kept")
+                    self.end_with(t, "q")
+                    self.assertEqual(self.read("menu.tbl").count(b"\r\n"), 3)
+                if ends:
+                    self.assertEqual(self.read("menu.tbl"), START)
+
+
+class Undo(AdditionsCase):
+    def undo_and_save(self, *keys):
+        t = self.start()
+        t.keys(*keys)
+        t.wait_for_text("(A,C,D,T,Q)")
+        t.keys("u")
+        t.wait_for_text("Alpha")
+        self.end_with(t, "q")
+        self.assertEqual(self.read("menu.tbl"), START)
+
+    def test_each_command_is_taken_back(self):
+        cases = {
+            "add": ["a", "Enter", "b", "X", "Tab", "N", "e", "w", "F10"],
+            "change": ["c", "Down", "Enter", "Tab", "Z", "F10"],
+            "delete": ["d", "End", "Enter"],
+            "title and colors": ["t", "N", "Enter", "Enter", "4"],
+        }
+        for name, keys in cases.items():
+            with self.subTest(command=name):
+                self.undo_and_save(*keys)
+
+    def test_a_chain_of_three_back_to_the_table_as_loaded(self):
+        t = self.start()
+        t.keys("d", "Enter", "d", "Enter", "c", "Enter", "Tab", "Q", "F10")
+        t.wait_for_text("Qamma")
+        t.keys("u", "U", "u")
+        t.wait_for_text("Alpha")
+        self.end_with(t, "q")
+        self.assertEqual(self.read("menu.tbl"), START)
+
+    def test_u_with_nothing_to_undo_sounds_the_tone(self):
+        t = self.start(record=True)
+        before = len(t.settled_stream())
+        t.keys("u")
+        after = t.settled_stream()[before:]
+        self.assertIn(b"\x07", after)
+        self.assertIn("(A,C,D,T,Q)", t.text())
+        self.end_with(t, "Escape")
+
+
+class Help(AdditionsCase):
+    PLACES = [
+        ("command prompt", [], "KEYS AT THE COMMAND PROMPT"),
+        ("picker", ["c", "Down"], "KEYS IN THE PICKER"),
+        ("operation form", ["c", "Enter", "Tab", "IC", "Right"], "KEYS IN THE OPERATION FORM"),
+        ("title question", ["t", "End"], "KEYS AT THE TITLE"),
+        ("color screens", ["t", "Enter"], "KEYS ON THE COLOR SCREENS"),
+    ]
+
+    def test_f1_in_each_place_and_back_to_the_same_screen(self):
+        for place, keys, heading in self.PLACES:
+            with self.subTest(place=place):
+                t = self.start()
+                t.keys(*keys)
+                left = t.settle()
+                t.keys("F1")
+                t.wait_for_text(heading)
+                self.assertIn("Press any key to go back", t.text())
+                t.keys("x")
+                self.assertEqual(t.settle(), left, "the screen as it was, cell for cell")
+                t.close()
+
+    def test_a_question_mark_at_the_prompt_is_help_too(self):
+        t = self.start()
+        left = t.settle()
+        t.type("?")
+        t.wait_for_text("KEYS AT THE COMMAND PROMPT")
+        t.keys("Escape")  # any key: Esc too, and it does nothing else
+        self.assertEqual(t.settle(), left)
+        self.end_with(t, "Escape")
+
+
+class Mouse(AdditionsCase):
+    def test_a_click_on_each_command_of_the_prompt(self):
+        words = [("(A)dd", "ADD near which operation?"), ("(C)hange", "to CHANGE"),
+                 ("(D)elete", "to DELETE"), ("(T)itle/colors", "Title"),
+                 ("(Q)uit", "Released under")]
+        for word, shows in words:
+            with self.subTest(word=word):
+                t = self.start()
+                column = t.lines()[PROMPT_ROW - 1].index(word) + 2
+                self.click(t, PROMPT_ROW, column)
+                t.wait_for_text(shows)
+                t.close()
+        self.assertEqual(self.read("menu.tbl"), START, "Q saved the table unchanged")
+
+    def test_a_click_on_a_picker_row_chooses_it_and_the_wheel_moves_the_highlight(self):
+        t = self.start()
+        t.keys("d")
+        t.wait_for_text("to DELETE")
+        self.click(t, 13, 40)  # Beta
+        t.wait_for_text("(A,C,D,T,Q)")
+        self.assertNotIn("Beta", t.text())
+        t.keys("d")
+        t.wait_for_text("to DELETE")
+        # Two rows now, 13 and 14; the highlight stays on the second, Gamma. The wheel turned
+        # down wraps it round to Alpha.
+        self.click(t, 14, 40, button=65)
+        t.keys("Enter")
+        t.wait_for_text("(A,C,D,T,Q)")
+        self.assertNotIn("Alpha", t.text())
+        self.end_with(t, "q")
+        self.assertEqual(self.read("menu.tbl"), b"15,0,0,Work menu\r\nG, ,Gamma,,,G.EXE,\r\n")
+
+    def test_a_click_into_the_third_field_of_the_operation_form(self):
+        t = self.start()
+        t.keys("c", "Enter", "IC")
+        t.wait_for_text("THE OPERATION")
+        self.click(t, 11, 3)
+        self.assertEqual(t.cursor()[:2], (11, 3))
+        t.type("D")
+        t.keys("F10")
+        t.wait_for_text("(A,C,D,T,Q)")
+        self.end_with(t, "q")
+        self.assertIn(b"A,P,Alpha,D,\\A,A.EXE,", self.read("menu.tbl"))
+
+    def test_mouse_reporting_is_on_while_the_editor_runs_and_off_after_every_way_out(self):
+        for way in ["q", "Escape", "signal"]:
+            with self.subTest(way=way):
+                t = self.start()
+                self.assertEqual(t.display("#{mouse_any_flag}"), "1")
+                if way == "signal":
+                    os.kill(t.program_pid(), signal.SIGTERM)
+                    self.assertEqual(t.wait_exit(), 128 + signal.SIGTERM)
+                else:
+                    self.end_with(t, way)
+                self.assertEqual(t.display("#{mouse_any_flag}"), "0")
+                self.assertEqual(t.display("#{mouse_sgr_flag}"), "0")
+                t.close()
+
+    def test_no_mouse_sends_no_mouse_mode_sequence(self):
+        t = self.start("--no-mouse", record=True)
+        self.end_with(t, "Escape")
+        stream = t.settled_stream()
+        for mode in MOUSE_MODES:
+            self.assertNotIn(mode, stream)
+        self.assertEqual(t.display("#{mouse_any_flag}"), "0")
+
+
+class VisibleHighlight(AdditionsCase):
+    def test_the_highlight_differs_from_the_other_rows_where_the_rule_would_hide_it(self):
+        for foreground, background, bar_background in [(9, 1, 7), (15, 7, 0)]:
+            with self.subTest(colors=(foreground, background)):
+                self.write("menu.tbl", b"%d,%d,%d,Hidden\r\nA,P,Alpha,,,,\r\nB,P,Beta,,,,\r\n"
+                           % (foreground, background, background))
+                with self.editor("menu.tbl") as t:
+                    t.wait_for_text("Alpha")
+                    t.keys("c")
+                    t.wait_for_text("to CHANGE")
+                    cells = cell_colors(t.styled())
+                    bar = cells[12][36]    # row 13: Alpha, highlighted
+                    other = cells[13][36]  # row 14: Beta
+                    self.assertEqual((bar[1], bar[2]),
+                                     (pc_to_ansi(foreground), pc_to_ansi(bar_background)))
+                    self.assertEqual((other[1], other[2]),
+                                     (pc_to_ansi(foreground), pc_to_ansi(background)))
+                    self.end_with(t, "Escape", "Escape")
+
+
+class Suspend(AdditionsCase):
+    def test_ctrl_z_then_fg_in_an_interactive_shell_brings_the_screen_back(self):
+        self.write("menu.tbl", START)
+        shell = ["bash", "--norc", "--noprofile", "-i"]
+        with Terminal(shell, cwd=self.dir, env={"PS1": "$ "}) as t:
+            t.wait_for_text("$")
+            t.type(f"{shlex.quote(TAVELO_EDIT)} menu.tbl\n")
+            t.wait_for_text("Alpha")
+            t.keys("c", "Down")
+            left = t.settle()
+            t.keys("C-z")
+            t.wait_for_text("Stopped")
+            self.assertEqual(t.display("#{alternate_on}"), "0")
+            t.type("fg\n")
+            t.wait_for(lambda: t.settle() == left, what="the screen as it was")
+            t.keys("Escape", "Escape")
+            t.wait_for_text("Released under the MIT License")
+        self.assertEqual(self.read("menu.tbl"), START)
+
+
+if __name__ == "__main__":
+    unittest.main()
