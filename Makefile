@@ -10,12 +10,23 @@ ARGS ?=
 CMAKE_GEN := -G Ninja
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-PREFIX ?= /usr/local
-DESTDIR ?=
-BIN_DIR = $(DESTDIR)$(PREFIX)/bin
-MAN_DIR = $(DESTDIR)$(PREFIX)/share/man/man1
+DEB_BUILD_DIR ?= build-deb
 
-.PHONY: all run test clean fuzz fuzz-smoke install uninstall bench
+# Where make install puts things: PREFIX, and BINDIR and MANDIR (or GNU's bindir and mandir)
+# below it unless set; DESTDIR in front of all of them, for staging.
+PREFIX ?= /usr/local
+prefix ?= $(PREFIX)
+bindir ?= $(prefix)/bin
+mandir ?= $(prefix)/share/man
+datadir ?= $(prefix)/share
+BINDIR ?= $(bindir)
+MANDIR ?= $(mandir)
+DATADIR ?= $(datadir)
+DESTDIR ?=
+INSTALLED = $(DESTDIR)$(BINDIR)/tavelo-edit $(DESTDIR)$(MANDIR)/man1/tavelo-edit.1.gz \
+    $(DESTDIR)$(DATADIR)/bash-completion/completions/tavelo-edit
+
+.PHONY: all run test clean fuzz fuzz-smoke install uninstall bench deb
 
 all: $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR)
@@ -69,13 +80,31 @@ bench: $(BENCH_BUILD_DIR)/build.ninja
 	@cmake --build $(BENCH_BUILD_DIR)
 	@python3 bench/run_bench.py $(BENCH_BUILD_DIR)
 
+# A directory under the prefix is given to CMake relative to it, so that a later
+# cmake --install --prefix still moves it.
+below_prefix = $(patsubst $(prefix)/%,%,$(1))
+
+# Through CMake's own install rules, with the directories asked for here.
 install: all
-	install -d $(BIN_DIR) $(MAN_DIR)
-	install -m 755 $(BUILD_DIR)/tavelo-edit $(BIN_DIR)/tavelo-edit
-	install -m 644 docs/tavelo-edit.1 $(MAN_DIR)/tavelo-edit.1
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(prefix) \
+	    -DCMAKE_INSTALL_BINDIR=$(call below_prefix,$(BINDIR)) \
+	    -DCMAKE_INSTALL_MANDIR=$(call below_prefix,$(MANDIR)) \
+	    -DCMAKE_INSTALL_DATADIR=$(call below_prefix,$(DATADIR)) > /dev/null
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
 
 uninstall:
-	rm -f $(BIN_DIR)/tavelo-edit $(MAN_DIR)/tavelo-edit.1
+	rm -f $(INSTALLED)
+
+# A Debian package built by CPack, its dependencies found by dpkg-shlibdeps.
+deb:
+	@sh tools/check-deps.sh build
+	@command -v dpkg-shlibdeps >/dev/null 2>&1 || \
+	    { echo "tavelo-edit: dpkg-shlibdeps is missing: install the Debian package dpkg-dev" >&2; exit 1; }
+	@cmake -S . -B $(DEB_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTAVELO_DEB=ON \
+	    -DCMAKE_INSTALL_PREFIX=/usr > /dev/null
+	@cmake --build $(DEB_BUILD_DIR)
+	@cd $(DEB_BUILD_DIR) && cpack -G DEB > cpack.log || { cat cpack.log; exit 1; }
+	@ls $(DEB_BUILD_DIR)/*.deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) $(BENCH_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) $(BENCH_BUILD_DIR) $(DEB_BUILD_DIR)

@@ -36,5 +36,7 @@ if $need_test; then
     needs_command pgrep procps
     needs_command man man-db
     needs_command strace strace
+    needs_command groff groff
+    needs_command gzip gzip
 fi
 exit 0

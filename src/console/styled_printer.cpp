@@ -76,19 +76,27 @@ std::string styled_row(int row) {
     return out;
 }
 
+// Outside a UTF-8 locale: the same stand-ins as the editor's screen there.
+std::string plain_row(int row) {
+    if (terminal.utf8) return row_text(row);
+    std::string out;
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+        out += plain_glyph(cell_at(row, column).glyph);
+    }
+    return out;
+}
+
 }  // namespace
 
 void write_rows(int first, int last, bool styled, std::FILE* out, int margin) {
     std::string text;
-    if (styled) {
-        if (!terminal.active) {
-            std::setlocale(LC_ALL, "");
-            terminal.utf8 = utf8_locale();
-        }
-        load_terminfo_colors();
+    if (!terminal.active) {
+        std::setlocale(LC_ALL, "");
+        terminal.utf8 = utf8_locale();
     }
+    if (styled) load_terminfo_colors();
     for (int row = first; row <= last; ++row) {
-        std::string line = styled ? styled_row(row) : row_text(row);
+        std::string line = styled ? styled_row(row) : plain_row(row);
         if (!styled) {
             while (!line.empty() && line.back() == ' ') line.pop_back();
         }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/styled_printer.h"
 #include "menu/menu_display.h"
@@ -26,7 +27,11 @@ int print_menu(const std::string& path) {
         return 2;
     }
     menu::draw_menu();
-    console::write_rows(1, menu::menu_layout.last_row + 1, ::isatty(STDOUT_FILENO) != 0, stdout);
+    // NO_COLOR set and not empty: no color sequences.
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colors = no_color == nullptr || *no_color == '\0';
+    console::write_rows(1, menu::menu_layout.last_row + 1, colors && ::isatty(STDOUT_FILENO) != 0,
+                        stdout);
     return 0;
 }
 

@@ -111,26 +111,123 @@ class Print(CliCase):
 
 
 class Install(CliCase):
-    def test_install_puts_the_program_and_the_page_in_place_and_uninstall_removes_them(self):
-        root = os.path.join(self.dir, "root")
-        make = ["make", "--no-print-directory", "-C", REPOSITORY, f"DESTDIR={root}"]
-        subprocess.run(make + ["install"], check=True, capture_output=True, timeout=600)
-        program = os.path.join(root, "usr/local/bin/tavelo-edit")
-        page = os.path.join(root, "usr/local/share/man/man1/tavelo-edit.1")
-        self.assertTrue(os.access(program, os.X_OK))
+    INSTALLED = ["bin/tavelo-edit", "share/bash-completion/completions/tavelo-edit",
+                 "share/man/man1/tavelo-edit.1.gz"]
+
+    def files_under(self, root):
+        found = []
+        for directory, _, names in os.walk(root):
+            found += [os.path.relpath(os.path.join(directory, n), root) for n in names]
+        return sorted(found)
+
+    def make(self, *words):
+        return subprocess.run(["make", "--no-print-directory", "-C", REPOSITORY, *words],
+                              check=True, capture_output=True, timeout=600)
+
+    def test_cmake_install_into_a_prefix_installs_exactly_the_three_files(self):
+        prefix = os.path.join(self.dir, "prefix")
+        self.make("all")
+        subprocess.run(["cmake", "--install", os.path.join(REPOSITORY, "build"), "--prefix",
+                        prefix], check=True, capture_output=True, timeout=120)
+        self.assertEqual(self.files_under(prefix), self.INSTALLED)
+        program = os.path.join(prefix, "bin/tavelo-edit")
         version = subprocess.run([program, "--version"], capture_output=True, text=True)
         self.assertRegex(version.stdout, r"^tavelo-edit \d")
-        rendered = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
-                                  env={**os.environ, "MANWIDTH": "80", "MANPAGER": "cat"})
-        self.assertEqual(rendered.returncode, 0)
-        self.assertEqual(rendered.stderr, "")
-        for section in ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT",
-                        "EXIT STATUS", "NOTES"]:
-            self.assertIn("\n" + section, rendered.stdout)
-        subprocess.run(make + ["uninstall"], check=True, capture_output=True, timeout=60)
-        self.assertFalse(os.path.exists(program))
-        self.assertFalse(os.path.exists(page))
 
+    def test_make_install_honours_destdir_prefix_bindir_and_mandir_and_uninstall_removes(self):
+        root = os.path.join(self.dir, "root")
+        for words, expected in [
+                (["PREFIX=/opt/tavelo"], [f"opt/tavelo/{f}" for f in self.INSTALLED]),
+                (["PREFIX=/opt/tavelo", "BINDIR=/opt/tavelo/sbin", "MANDIR=/usr/share/man"],
+                 ["opt/tavelo/sbin/tavelo-edit",
+                  "opt/tavelo/share/bash-completion/completions/tavelo-edit",
+                  "usr/share/man/man1/tavelo-edit.1.gz"])]:
+            with self.subTest(words=words):
+                self.make(f"DESTDIR={root}", *words, "install")
+                self.assertEqual(self.files_under(root), expected)
+                page = os.path.join(root, expected[-1])
+                rendered = subprocess.run(["man", "--warnings", "-l", page], capture_output=True,
+                                          text=True, env={**os.environ, "MANWIDTH": "80",
+                                                          "MANPAGER": "cat"})
+                self.assertEqual(rendered.returncode, 0)
+                self.assertEqual(rendered.stderr, "")
+                self.make(f"DESTDIR={root}", *words, "uninstall")
+                self.assertEqual(self.files_under(root), [])
+        self.make("install", f"DESTDIR={root}")  # the defaults again, for the next run
+        self.assertEqual(self.files_under(root), [f"usr/local/{f}" for f in self.INSTALLED])
+
+
+class ManualPage(CliCase):
+    PAGE = os.path.join(REPOSITORY, "docs/tavelo-edit.1")
+
+    def test_the_sections_in_the_usual_order(self):
+        with open(self.PAGE) as f:
+            sections = [line.split(None, 1)[1].strip().strip('"') for line in f
+                        if line.startswith(".SH ")]
+        self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                                    "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"])
+
+    def test_groff_finds_nothing_to_warn_about(self):
+        result = subprocess.run(["groff", "-man", "-ww", "-z", self.PAGE], capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+    @unittest.skipUnless(shutil.which("mandoc"), "mandoc is not installed")
+    def test_mandoc_lint_is_clean(self):
+        result = subprocess.run(["mandoc", "-Tlint", self.PAGE], capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+
+    def test_every_key_and_option_of_the_help_is_in_the_page(self):
+        with open(self.PAGE) as f:
+            page = f.read().replace("\\-", "-")
+        for word in ["--check", "--print", "--no-mouse", "--help", "--version", "NO_COLOR",
+                     "Ctrl-Z", "F1", "Discard the changes?", "undo", "mouse", "wheel", "Ins"]:
+            self.assertIn(word, page)
+
+
+@unittest.skipUnless(shutil.which("dpkg-deb"), "dpkg-deb is not installed")
+class DebianPackage(CliCase):
+    def test_make_deb_gives_a_package_with_the_program_and_the_manual_page(self):
+        subprocess.run(["make", "--no-print-directory", "-C", REPOSITORY, "deb"], check=True,
+                       capture_output=True, timeout=900)
+        directory = os.path.join(REPOSITORY, "build-deb")
+        packages = [n for n in os.listdir(directory) if n.endswith(".deb")]
+        self.assertEqual(len(packages), 1, packages)
+        package = os.path.join(directory, packages[0])
+        listing = subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True,
+                                 check=True).stdout
+        for path in ["./usr/bin/tavelo-edit", "./usr/share/man/man1/tavelo-edit.1.gz",
+                     "./usr/share/bash-completion/completions/tavelo-edit",
+                     "./usr/share/doc/tavelo-edit/copyright"]:
+            self.assertIn(path, listing)
+        depends = subprocess.run(["dpkg-deb", "-f", package, "Depends"], capture_output=True,
+                                 text=True, check=True).stdout
+        self.assertIn("libncursesw6", depends)
+        if shutil.which("lintian"):
+            result = subprocess.run(["lintian", package], capture_output=True, text=True,
+                                    timeout=600)
+            errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+            self.assertEqual(errors, [])
+
+
+class NoColor(CliCase):
+    def test_print_to_a_terminal_under_no_color_and_outside_utf_8(self):
+        self.write("menu.tbl", SAVED_BY_THE_EDITOR)
+        for env, colored, frame in [({}, True, "\u2554"), ({"NO_COLOR": "1"}, False, "\u2554"),
+                                    ({"NO_COLOR": ""}, True, "\u2554"),
+                                    ({"LC_ALL": "C", "LANG": "C"}, True, "+")]:
+            with self.subTest(env=env):
+                lang = env.get("LANG", "C.UTF-8")
+                command = f"{TAVELO_EDIT} --print menu.tbl; sleep 30"
+                with Terminal(["sh", "-c", command], cwd=self.dir, lang=lang, env=env) as t:
+                    t.wait_for_text("TAVELO")
+                    styled = t.styled()
+                    self.assertEqual("\x1b[" in styled, colored, styled[:300])
+                    self.assertIn(frame, t.text())
+                    if frame == "+":
+                        self.assertNotIn("\u2554", t.text())
+                        self.assertIn("| F |Database", t.text())
 
 if __name__ == "__main__":
     unittest.main()
