@@ -57,7 +57,7 @@ void load_terminfo_colors() {
     if (terminal.active) return;
     int error = 0;
     if (cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &error) != OK) return;
-    terminal.colors = color_mode_for(tigetnum("colors"), tigetnum("pairs"));
+    terminal.colors = terminfo_color_mode();
 }
 
 std::string styled_row(int row) {

@@ -32,12 +32,22 @@ constexpr int TONE_HERTZ = 500;
 constexpr int TONE_MILLISECONDS = 200;
 constexpr int PIT_HERTZ = 1193180;
 
+// Keys are read through a pad: reading through a window would have curses draw it, and the
+// screen is drawn by terminal_output, not by curses.
+WINDOW* key_pad = nullptr;
+
 CursesRead waiting_read() {
-    timeout(0);
+    wtimeout(key_pad, 0);
     wint_t value = 0;
-    const int got = get_wch(&value);
-    timeout(WAIT_SLICE_MS);
+    const int got = wget_wch(key_pad, &value);
+    wtimeout(key_pad, WAIT_SLICE_MS);
     return {got, value};
+}
+
+// Keys already typed: the screen is drawn once they are handled, not once for each.
+bool input_waiting() {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
 }
 
 constexpr int MAX_EMPTY_READS = 3;
@@ -45,12 +55,12 @@ constexpr int MAX_EMPTY_READS = 3;
 // After a read that gave nothing: a terminal that went away reports a hang-up, or input that
 // is ready yet reads as nothing, every time.
 bool terminal_gone(int& empty_reads) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&input, 1, 0) != 1) {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 1) {
         empty_reads = 0;
         return false;
     }
-    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
     return ++empty_reads > MAX_EMPTY_READS;
 }
 
@@ -98,12 +108,12 @@ void suspend() {
     sigaction(SIGTSTP, &stop, &own);
     std::raise(SIGTSTP);
     sigaction(SIGTSTP, &own, nullptr);
+    refresh();  // curses takes the terminal back: its modes and the alternate screen
     if (terminal.mouse) {
         terminal.mouse = false;
         start_mouse();
     }
-    terminal.needs_full_redraw = true;
-    terminal.shown_shape = -1;
+    forget_shown_screen();
 }
 
 // The next key for the editor: ignored while the terminal is too small, except Esc where it
@@ -116,12 +126,12 @@ bool deliverable(int key) {
 KeyCode terminal_read_key() {
     for (;;) {
         end_if_signalled();
-        present();
+        if (!input_waiting()) present();
         int key = NO_KEY;
         int empty_reads = 0;
         for (;;) {
             wint_t value = 0;
-            const int got = get_wch(&value);
+            const int got = wget_wch(key_pad, &value);
             end_if_signalled();
             if (got == ERR) {
                 if (terminal_gone(empty_reads)) end_from_outside(128 + SIGHUP);
@@ -194,17 +204,20 @@ bool start_terminal(std::string& reason, bool mouse) {
     raw();
     noecho();
     nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    timeout(WAIT_SLICE_MS);
+    key_pad = newpad(1, 1);
+    intrflush(key_pad, FALSE);
+    keypad(key_pad, TRUE);
+    wtimeout(key_pad, WAIT_SLICE_MS);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(ESCAPE_DELAY_MS);
-    choose_color_mode();
-    use_normal_colors(screen.normal_attribute);
+    terminal.colors = terminfo_color_mode();
+    learn_terminal_strings();
     learn_keys();
+    // What curses set up (the alternate screen) goes out before the first present.
+    curs_set(0);
     if (mouse) start_mouse();
     terminal.active = true;
     terminal.needs_full_redraw = true;
-    terminal.shown_shape = -1;
+    terminal.shown_shape = CURSOR_HIDDEN;
     set_backend(Backend{terminal_read_key, terminal_tone, terminal_bell});
     return true;
 }

@@ -1,8 +1,20 @@
-// Presenting the screen model on the terminal; includes curses.
-#include <array>
+// Presenting the screen model on the terminal. From its own record of what the terminal shows,
+// it sends only what differs: color changes only where the colors differ, the shortest cursor
+// move (or a reprint of the cells between, where that is shorter), erase and repeat for runs
+// where the terminal has them. Every string is the terminal's own, from terminfo, and goes out
+// through tputs so that padding is honoured. Includes curses for terminfo only; curses' own
+// screen update is not used.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
+#include "console/screen_text.h"
 #include "console/terminal_state.h"
 
 // After the project's headers: term.h defines a macro for every terminal capability name.
@@ -13,104 +25,477 @@ namespace console {
 
 namespace {
 
-struct LineShape {
-    uint8_t directions;
-    const chtype& character;
+constexpr int UNKNOWN = -1;
+constexpr uint8_t OUTSIDE = 0xFF;  // pen and cells in the terminal's default colors
+
+// The terminal's strings the presenter uses, looked up once per terminal.
+struct Strings {
+    const char* cup_;
+    const char* cuf_;
+    const char* cub_;
+    const char* cud_;
+    const char* cuu_;
+    const char* hpa_;
+    const char* vpa_;
+    const char* cuf1_;
+    const char* cub1_;
+    const char* cud1_;
+    const char* el_;
+    const char* ech_;
+    const char* rep_;
+    const char* clear_;
+    const char* setaf_;
+    const char* setab_;
+    const char* sgr0_;
+    const char* bold_;
+    const char* rev_;
+    const char* smacs_;
+    const char* rmacs_;
+    const char* civis_;
+    const char* cnorm_;
+    const char* ss_;
+    bool back_color_erase_;
+    bool eat_newline_;
 };
 
-// The terminal's line-drawing set, for the box characters outside a UTF-8 locale.
-chtype line_character(uint8_t directions) {
-    const std::array<LineShape, 10> SHAPES{{
-        {LINE_LEFT | LINE_RIGHT, ACS_HLINE},
-        {LINE_UP | LINE_DOWN, ACS_VLINE},
-        {LINE_DOWN | LINE_RIGHT, ACS_ULCORNER},
-        {LINE_DOWN | LINE_LEFT, ACS_URCORNER},
-        {LINE_UP | LINE_RIGHT, ACS_LLCORNER},
-        {LINE_UP | LINE_LEFT, ACS_LRCORNER},
-        {LINE_UP | LINE_DOWN | LINE_RIGHT, ACS_LTEE},
-        {LINE_UP | LINE_DOWN | LINE_LEFT, ACS_RTEE},
-        {LINE_LEFT | LINE_RIGHT | LINE_DOWN, ACS_TTEE},
-        {LINE_LEFT | LINE_RIGHT | LINE_UP, ACS_BTEE},
+Strings strings{};
+std::string out;  // the bytes of one present
+
+int add_byte(int byte) {
+    out.push_back(static_cast<char>(byte));
+    return byte;
+}
+
+void emit(const char* text, int affected = 1) {
+    if (text != nullptr) tputs(text, affected, add_byte);
+}
+
+std::string with(const char* capability_string, int a) {
+    return capability_string == nullptr ? std::string() : std::string(tiparm(capability_string, a));
+}
+
+std::string with(const char* capability_string, int a, int b) {
+    return capability_string == nullptr ? std::string()
+                                        : std::string(tiparm(capability_string, a, b));
+}
+
+// The length of a string as sent, its padding left out.
+std::size_t cost(const std::string& text) {
+    std::size_t length = text.size();
+    for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        length -= end - at + 1;
+        at = end;
+    }
+    return length;
+}
+
+// ---- colors ----
+
+struct Pen {
+    int foreground;  // ANSI color
+    int background;
+    bool bold;
+    bool reverse;
+};
+
+Pen pen_of(uint8_t attribute) {
+    if (attribute == OUTSIDE) return Pen{UNKNOWN, UNKNOWN, false, false};
+    const int foreground = attribute & 15;
+    const int background = (attribute >> 4) & 7;
+    switch (terminal.colors) {
+        case ColorMode::SIXTEEN:
+            return Pen{ansi_color(foreground), ansi_color(background), false, false};
+        case ColorMode::EIGHT:
+            return Pen{ansi_color(foreground & 7), ansi_color(background), (foreground & 8) != 0,
+                       false};
+        default:
+            return Pen{UNKNOWN, UNKNOWN, false, reversed_without_colors(attribute)};
+    }
+}
+
+// Two color changes of the form ESC [ n m in one.
+std::string joined(const std::string& first, const std::string& second) {
+    auto body = [](const std::string& s) -> std::string_view {
+        if (s.size() < 4 || s.compare(0, 2, "\033[") != 0 || s.back() != 'm') return {};
+        const std::string_view inside = std::string_view(s).substr(2, s.size() - 3);
+        return inside.find_first_not_of("0123456789;") == std::string_view::npos ? inside
+                                                                                  : "";
+    };
+    const std::string_view a = body(first);
+    const std::string_view b = body(second);
+    if (a.empty() || b.empty()) return first + second;
+    return "\033[" + std::string(a) + ";" + std::string(b) + "m";
+}
+
+void set_pen(uint8_t attribute) {
+    if (terminal.pen == attribute) return;
+    const Pen want = pen_of(attribute);
+    const bool known = terminal.pen != UNKNOWN;
+    const Pen now = known ? pen_of(static_cast<uint8_t>(terminal.pen)) : Pen{};
+    const bool reset = !known || attribute == OUTSIDE || (now.bold && !want.bold) ||
+                       (now.reverse && !want.reverse);
+    if (reset) {
+        emit(strings.sgr0_);
+        terminal.alternate_characters = false;
+    }
+    if (want.reverse && (reset || !now.reverse)) emit(strings.rev_);
+    if (want.bold && (reset || !now.bold)) emit(strings.bold_);
+    std::string foreground, background;
+    if (want.foreground != UNKNOWN && (reset || now.foreground != want.foreground)) {
+        foreground = with(strings.setaf_, want.foreground);
+    }
+    if (want.background != UNKNOWN && (reset || now.background != want.background)) {
+        background = with(strings.setab_, want.background);
+    }
+    const std::string change = joined(foreground, background);
+    emit(change.c_str());
+    terminal.pen = attribute;
+}
+
+// ---- cursor moves ----
+
+std::string repeated(const char* text, int times) {
+    std::string all;
+    if (text == nullptr) return all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+void consider(std::string& best, const std::string& candidate, bool usable) {
+    if (usable && (best.empty() || cost(candidate) < cost(best))) best = candidate;
+}
+
+// The shortest string that takes the cursor from where it is to (y, x), 0-based.
+std::string shortest_move(int y, int x) {
+    std::string best = with(strings.cup_, y, x);
+    const int from_y = terminal.cursor_y;
+    const int from_x = terminal.cursor_x;
+    if (from_y == UNKNOWN || from_x == UNKNOWN) return best;
+    std::vector<std::string> vertical;
+    const int dy = y - from_y;
+    if (dy == 0) vertical.emplace_back();
+    if (dy > 0 && strings.cud_ != nullptr) vertical.push_back(with(strings.cud_, dy));
+    if (dy > 0 && dy <= 4 && strings.cud1_ != nullptr) vertical.push_back(repeated(strings.cud1_, dy));
+    if (dy < 0 && strings.cuu_ != nullptr) vertical.push_back(with(strings.cuu_, -dy));
+    if (dy != 0 && strings.vpa_ != nullptr) vertical.push_back(with(strings.vpa_, y));
+    const int dx = x - from_x;
+    std::vector<std::string> horizontal;
+    if (dx == 0) horizontal.emplace_back();
+    if (dx > 0 && strings.cuf_ != nullptr) horizontal.push_back(with(strings.cuf_, dx));
+    if (dx == 1 && strings.cuf1_ != nullptr) horizontal.emplace_back(strings.cuf1_);
+    if (dx < 0 && strings.cub_ != nullptr) horizontal.push_back(with(strings.cub_, -dx));
+    if (dx < 0 && -dx <= 4 && strings.cub1_ != nullptr) {
+        horizontal.push_back(repeated(strings.cub1_, -dx));
+    }
+    if (dx != 0 && strings.hpa_ != nullptr) horizontal.push_back(with(strings.hpa_, x));
+    if (x == 0 && dx != 0) horizontal.emplace_back("\r");
+    if (x > 0 && dx < 0 && strings.cuf_ != nullptr) horizontal.push_back("\r" + with(strings.cuf_, x));
+    for (const std::string& down : vertical) {
+        for (const std::string& across : horizontal) consider(best, down + across, true);
+    }
+    return best;
+}
+
+void move_cursor(int y, int x) {
+    if (terminal.cursor_y == y && terminal.cursor_x == x) return;
+    const std::string move = shortest_move(y, x);
+    emit(move.c_str());
+    terminal.cursor_y = y;
+    terminal.cursor_x = x;
+}
+
+// ---- glyphs ----
+
+std::string glyph_bytes(uint8_t glyph) {
+    if (terminal.utf8) return utf8_of(CP437_UNICODE[glyph]);
+    return std::string(1, CP437_ASCII[glyph]);
+}
+
+bool is_line(uint8_t glyph) {
+    return !terminal.utf8 && CP437_LINES[glyph] != 0 && strings.smacs_ != nullptr;
+}
+
+// The terminal's line-drawing character for a box glyph (its acsc mapping of the VT100 set).
+char line_character(uint8_t glyph) {
+    struct Shape {
+        uint8_t directions;
+        char vt100;
+    };
+    static constexpr std::array<Shape, 10> SHAPES{{
+        {LINE_LEFT | LINE_RIGHT, 'q'},
+        {LINE_UP | LINE_DOWN, 'x'},
+        {LINE_DOWN | LINE_RIGHT, 'l'},
+        {LINE_DOWN | LINE_LEFT, 'k'},
+        {LINE_UP | LINE_RIGHT, 'm'},
+        {LINE_UP | LINE_LEFT, 'j'},
+        {LINE_UP | LINE_DOWN | LINE_RIGHT, 't'},
+        {LINE_UP | LINE_DOWN | LINE_LEFT, 'u'},
+        {LINE_LEFT | LINE_RIGHT | LINE_DOWN, 'w'},
+        {LINE_LEFT | LINE_RIGHT | LINE_UP, 'v'},
     }};
-    for (const LineShape& shape : SHAPES) {
-        if (shape.directions == directions) return shape.character;
+    char vt100 = 'n';
+    for (const Shape& shape : SHAPES) {
+        if (shape.directions == CP437_LINES[glyph]) vt100 = shape.vt100;
     }
-    return ACS_PLUS;
+    const char* pairs = capability("acsc");
+    if (pairs != nullptr) {
+        for (std::size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {
+            if (pairs[i] == vt100) return pairs[i + 1];
+        }
+    }
+    return vt100;
 }
 
-void draw_cell(int y, int x, const Cell& cell) {
-    const auto index = static_cast<std::size_t>(cell.attribute & 0x7F);
-    const auto attribute = static_cast<attr_t>(terminal.attributes[index]);
-    const short pair = terminal.pairs[index];
-    if (terminal.utf8) {
-        const std::array<wchar_t, 2> text{static_cast<wchar_t>(CP437_UNICODE[cell.glyph]), L'\0'};
-        cchar_t character;
-        setcchar(&character, text.data(), attribute, pair, nullptr);
-        mvadd_wch(y, x, &character);
-    } else if (CP437_LINES[cell.glyph] != 0) {
-        mvaddch(y, x, line_character(CP437_LINES[cell.glyph]) | attribute | COLOR_PAIR(pair));
-    } else {
-        const auto plain = static_cast<unsigned char>(CP437_ASCII[cell.glyph]);
-        mvaddch(y, x, plain | attribute | COLOR_PAIR(pair));
+void set_alternate_characters(bool on) {
+    if (terminal.alternate_characters == on) return;
+    emit(on ? strings.smacs_ : strings.rmacs_);
+    terminal.alternate_characters = on;
+}
+
+std::string cell_text(const Cell& cell) {
+    if (is_line(cell.glyph)) return std::string(1, line_character(cell.glyph));
+    return glyph_bytes(cell.glyph);
+}
+
+// ---- the terminal's cells ----
+
+using Row = std::vector<Cell>;
+std::vector<Row> wanted;
+
+bool is_blank(const Cell& cell) {
+    return cell.glyph == ' ' || cell.glyph == 0;
+}
+
+Cell outside_cell() {
+    return Cell{' ', terminal.normal};
+}
+
+void build_wanted() {
+    wanted.assign(static_cast<std::size_t>(LINES),
+                  Row(static_cast<std::size_t>(COLS), outside_cell()));
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            wanted[static_cast<std::size_t>(terminal.top + row)]
+                  [static_cast<std::size_t>(terminal.left + column)] =
+                      screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        }
     }
 }
 
-void show_cursor_shape(CursorShape shape) {
-    if (terminal.shown_shape == shape) return;
-    terminal.shown_shape = shape;
-    if (shape == CURSOR_HIDDEN) {
-        curs_set(0);
-        return;
+bool same(const Cell& shown, const Cell& want) {
+    return shown.attribute == want.attribute && shown.glyph == want.glyph;
+}
+
+// What it costs to print these cells as they are, colors included, from the current pen.
+std::size_t reprint_cost(const Row& row, int from, int to) {
+    std::size_t total = 0;
+    int pen = terminal.pen;
+    for (int x = from; x < to; ++x) {
+        const Cell& cell = row[static_cast<std::size_t>(x)];
+        if (cell.attribute != pen || is_line(cell.glyph)) return SIZE_MAX;
+        total += glyph_bytes(cell.glyph).size();
+        pen = cell.attribute;
     }
-    curs_set(1);
-    if (const char* style = capability("Ss")) {
-        putp(tiparm(style, shape == CURSOR_BLOCK ? 2 : 4));
-        std::fflush(stdout);  // putp goes through stdio, not through curses' own buffer
+    return total;
+}
+
+void print_cell(int y, int x, const Cell& cell) {
+    set_pen(cell.attribute);
+    set_alternate_characters(is_line(cell.glyph));
+    emit(cell_text(cell).c_str());
+    terminal.cursor_x = x + 1;
+    // At the last column the cursor waits for the next character: its place is not sure.
+    if (terminal.cursor_x >= COLS) terminal.cursor_x = terminal.cursor_y = UNKNOWN;
+    terminal.shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = cell;
+}
+
+// A run of one cell n times: the glyph once, then the terminal's repeat.
+bool repeat_run(int y, int x, int n) {
+    const Cell& cell = wanted[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    if (strings.rep_ == nullptr || n < 2) return false;
+    std::string tail = with(strings.rep_, 'X', n);
+    if (tail.empty() || tail[0] != 'X') return false;
+    tail.erase(0, 1);
+    const std::string text = cell_text(cell);
+    if (cost(tail) >= text.size() * static_cast<std::size_t>(n - 1)) return false;
+    if (x + n >= COLS) return false;  // the repeat must not reach the pending-wrap column
+    print_cell(y, x, cell);
+    emit(tail.c_str());
+    for (int i = 1; i < n; ++i) terminal.shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x + i)] = cell;
+    terminal.cursor_x = x + n;
+    return true;
+}
+
+// Blanks erased in the current colors where the terminal fills them with its background.
+bool erase_run(int y, int x, int n, bool to_end) {
+    const Cell& cell = wanted[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    if (!strings.back_color_erase_ || !is_blank(cell)) return false;
+    const char* capability_string = to_end ? strings.el_ : nullptr;
+    std::string erase = capability_string != nullptr ? std::string(capability_string)
+                                                     : with(strings.ech_, n);
+    if (erase.empty() || cost(erase) >= static_cast<std::size_t>(n)) return false;
+    set_pen(cell.attribute);
+    set_alternate_characters(false);
+    emit(erase.c_str());
+    for (int i = 0; i < n; ++i) {
+        terminal.shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x + i)] = cell;
     }
+    return true;
+}
+
+// Changed cells from x on that are the same cell as the one at x.
+int run_length(int y, int x, int end) {
+    const Row& want = wanted[static_cast<std::size_t>(y)];
+    int n = 1;
+    while (x + n < end && same(want[static_cast<std::size_t>(x + n)], want[static_cast<std::size_t>(x)])) {
+        ++n;
+    }
+    return n;
+}
+
+void present_row(int y) {
+    const Row& want = wanted[static_cast<std::size_t>(y)];
+    Row& shown = terminal.shown[static_cast<std::size_t>(y)];
+    // The last cell a change reaches, so that a run of blanks to it may be erased at once.
+    int last = -1;
+    for (int x = 0; x < COLS; ++x) {
+        if (!same(shown[static_cast<std::size_t>(x)], want[static_cast<std::size_t>(x)])) last = x;
+    }
+    const bool bottom_right = y == LINES - 1;
+    for (int x = 0; x <= last;) {
+        if (same(shown[static_cast<std::size_t>(x)], want[static_cast<std::size_t>(x)])) {
+            ++x;
+            continue;
+        }
+        if (bottom_right && x == COLS - 1 && !strings.eat_newline_) break;
+        // Between the cursor and this cell: reprint the unchanged cells where that is shorter.
+        if (terminal.cursor_y == y && terminal.cursor_x != UNKNOWN && terminal.cursor_x < x &&
+            reprint_cost(want, terminal.cursor_x, x) <= cost(shortest_move(y, x))) {
+            for (int gap = terminal.cursor_x; gap < x; ++gap) {
+                print_cell(y, gap, want[static_cast<std::size_t>(gap)]);
+            }
+        }
+        move_cursor(y, x);
+        const int n = run_length(y, x, last + 1);
+        const bool to_end = x + n == COLS && last == COLS - 1;
+        if (n > 3 && erase_run(y, x, n, to_end)) {
+            x += n;
+            continue;
+        }
+        if (n > 2 && repeat_run(y, x, n)) {
+            x += n;
+            continue;
+        }
+        print_cell(y, x, want[static_cast<std::size_t>(x)]);
+        ++x;
+    }
+}
+
+void show_cursor() {
+    const bool visible = screen.cursor_shape != CURSOR_HIDDEN;
+    if (terminal.shown_shape != screen.cursor_shape) {
+        if (!visible) {
+            emit(strings.civis_);
+        } else {
+            if (terminal.shown_shape == CURSOR_HIDDEN || terminal.shown_shape == UNKNOWN) {
+                emit(strings.cnorm_);
+            }
+            if (strings.ss_ != nullptr) {
+                const std::string style = with(strings.ss_, screen.cursor_shape == CURSOR_BLOCK ? 2 : 4);
+                emit(style.c_str());
+            }
+        }
+        terminal.shown_shape = screen.cursor_shape;
+    }
+    if (visible) move_cursor(terminal.top + screen.cursor_row - 1, terminal.left + screen.cursor_column - 1);
+}
+
+void send() {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t wrote = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;  // a terminal that went away: the wait for a key notices
+        done += static_cast<std::size_t>(wrote);
+    }
+    out.clear();
+}
+
+// Everything the terminal shows is forgotten: it is cleared and drawn whole.
+void start_over() {
+    terminal.pen = UNKNOWN;
+    terminal.alternate_characters = false;
+    terminal.cursor_y = terminal.cursor_x = UNKNOWN;
+    set_pen(terminal.normal);
+    emit(strings.clear_, LINES);
+    terminal.cursor_y = terminal.cursor_x = 0;
+    // Where the terminal erases in its background color, the cleared cells are blanks in the
+    // normal colors; elsewhere in its default colors, which no cell of the model has.
+    const Cell cleared = strings.back_color_erase_ ? outside_cell() : Cell{' ', OUTSIDE};
+    terminal.shown.assign(static_cast<std::size_t>(LINES),
+                          Row(static_cast<std::size_t>(COLS), cleared));
+    terminal.shown_shape = UNKNOWN;
 }
 
 void show_too_small() {
-    erase();
+    start_over();
     char message[160];
     std::snprintf(message, sizeof message,
                   "tavelo-edit needs a terminal of 80x25; this one is %dx%d", COLS, LINES);
-    mvaddnstr(0, 0, message, COLS);
-    refresh();
+    set_pen(OUTSIDE);
+    out += std::string(message).substr(0, static_cast<std::size_t>(COLS));
+    terminal.cursor_y = terminal.cursor_x = UNKNOWN;
+    send();
 }
 
 }  // namespace
 
+void learn_terminal_strings() {
+    strings = Strings{capability("cup"),   capability("cuf"),   capability("cub"),
+                      capability("cud"),   capability("cuu"),   capability("hpa"),
+                      capability("vpa"),   capability("cuf1"),  capability("cub1"),
+                      capability("cud1"),  capability("el"),    capability("ech"),
+                      capability("rep"),   capability("clear"), capability("setaf"),
+                      capability("setab"), capability("sgr0"),  capability("bold"),
+                      capability("rev"),   capability("smacs"), capability("rmacs"),
+                      capability("civis"), capability("cnorm"), capability("Ss"),
+                      tigetflag("bce") > 0, tigetflag("xenl") > 0};
+    // A cursor move down by line feed only where the terminal has no other way.
+    if (strings.cud1_ != nullptr && std::strcmp(strings.cud1_, "\n") == 0) strings.cud1_ = nullptr;
+}
+
 void present() {
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
+        if (!terminal.too_small || terminal.needs_full_redraw) show_too_small();
         terminal.too_small = true;
-        show_too_small();
-        return;
-    }
-    if (screen.normal_attribute != terminal.normal) use_normal_colors(screen.normal_attribute);
-    const bool everything = terminal.too_small || terminal.needs_full_redraw;
-    if (everything) {
-        erase();
-        clearok(curscr, TRUE);
-        terminal.too_small = false;
         terminal.needs_full_redraw = false;
+        return;
     }
     terminal.top = (LINES - SCREEN_ROWS) / 2;
     terminal.left = (COLS - SCREEN_COLUMNS) / 2;
-    const int top = terminal.top;
-    const int left = terminal.left;
-    for (std::size_t row = 0; row < SCREEN_ROWS; ++row) {
-        for (std::size_t column = 0; column < SCREEN_COLUMNS; ++column) {
-            const Cell& cell = screen.cells[row][column];
-            Cell& given = terminal.presented[row][column];
-            if (!everything && given == cell) continue;
-            given = cell;
-            draw_cell(top + static_cast<int>(row), left + static_cast<int>(column), cell);
-        }
+    if (screen.normal_attribute != terminal.normal) {
+        terminal.normal = screen.normal_attribute;
+        terminal.needs_full_redraw = true;
     }
-    move(top + screen.cursor_row - 1, left + screen.cursor_column - 1);
-    wnoutrefresh(stdscr);
-    show_cursor_shape(screen.cursor_shape);
-    doupdate();
+    const bool size_changed = terminal.shown.size() != static_cast<std::size_t>(LINES) ||
+                              terminal.shown.empty() ||
+                              terminal.shown[0].size() != static_cast<std::size_t>(COLS);
+    if (terminal.too_small || terminal.needs_full_redraw || size_changed) {
+        start_over();
+        terminal.too_small = false;
+        terminal.needs_full_redraw = false;
+    }
+    build_wanted();
+    for (int y = 0; y < LINES; ++y) present_row(y);
+    show_cursor();
+    send();
+}
+
+void forget_shown_screen() {
+    terminal.shown.clear();
+    terminal.needs_full_redraw = true;
 }
 
 }  // namespace console

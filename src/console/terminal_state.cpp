@@ -23,6 +23,10 @@ ColorMode color_mode_for(int colors, int pairs) {
     return ColorMode::NONE;
 }
 
+ColorMode terminfo_color_mode() {
+    return color_mode_for(tigetnum("colors"), tigetnum("pairs"));
+}
+
 bool utf8_locale() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -23,15 +24,18 @@ struct TerminalState {
     bool too_small = false;
     bool needs_full_redraw = true;
     int shown_shape = -1;
-    std::map<int, KeyCode> key_map;               // curses key numbers to PC key codes
-    std::array<unsigned long, 128> attributes{};  // curses video attributes of each PC attribute
-    std::array<short, 128> pairs{};               // and its color pair
-    uint8_t normal = 0x07;                        // the PC attribute that is color pair 0
-    int top = 0;         // where the 80x25 screen stands in a larger terminal: rows above it
-    int left = 0;        // and columns left of it
-    bool mouse = false;  // mouse reporting asked of the terminal
-    // What curses was last given, so that a present hands it only the cells that changed.
-    std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> presented{};
+    std::map<int, KeyCode> key_map;  // curses key numbers to PC key codes
+    uint8_t normal = 0x07;  // the colors around the 80x25 screen in a larger terminal
+    int top = 0;            // where the 80x25 screen stands in a larger terminal: rows above it
+    int left = 0;           // and columns left of it
+    bool mouse = false;     // mouse reporting asked of the terminal
+    // What the terminal shows, cell by cell over its whole size, so that a present sends only
+    // what differs; and where its cursor and its pen are (-1: not known).
+    std::vector<std::vector<Cell>> shown;
+    int cursor_y = -1;
+    int cursor_x = -1;
+    int pen = -1;
+    bool alternate_characters = false;
 };
 
 extern TerminalState terminal;
@@ -55,12 +59,17 @@ constexpr short ansi_color(int pc) {
     return static_cast<short>((pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2));
 }
 
-// Color pairs and attributes for every PC attribute, with this one as pair 0.
-void use_normal_colors(uint8_t normal);
-void choose_color_mode();
+// What terminfo says of the terminal's colors (setupterm must have run).
+ColorMode terminfo_color_mode();
 
-// Copies the model to the terminal: only the cells that changed since the last present.
+// The terminal's strings for the presenter; once setupterm has run.
+void learn_terminal_strings();
+
+// Sends what the terminal must change to show the model.
 void present();
+
+// After the terminal showed something else (a suspension): the next present draws it whole.
+void forget_shown_screen();
 
 // Key decoding: the sequences taught to curses, and the PC key code for what it delivers.
 void learn_fixed_keys();

@@ -16,6 +16,12 @@ PROMPT_ROW = 17
 MOUSE_MODES = [b"\x1b[?1000h", b"\x1b[?1002h", b"\x1b[?1003h", b"\x1b[?1006h"]
 
 
+def seen(t):
+    """What the user sees: the cells and colors, and the cursor where it is visible."""
+    styled, (row, column, visible) = t.settle()
+    return styled, (row, column) if visible else None
+
+
 def sgr_click(row, column, button=0):
     return f"\x1b[<{button};{column};{row}M"
 
@@ -116,21 +122,21 @@ class Help(AdditionsCase):
             with self.subTest(place=place):
                 t = self.start()
                 t.keys(*keys)
-                left = t.settle()
+                left = seen(t)
                 t.keys("F1")
                 t.wait_for_text(heading)
                 self.assertIn("Press any key to go back", t.text())
                 t.keys("x")
-                self.assertEqual(t.settle(), left, "the screen as it was, cell for cell")
+                self.assertEqual(seen(t), left, "the screen as it was, cell for cell")
                 t.close()
 
     def test_a_question_mark_at_the_prompt_is_help_too(self):
         t = self.start()
-        left = t.settle()
+        left = seen(t)
         t.type("?")
         t.wait_for_text("KEYS AT THE COMMAND PROMPT")
         t.keys("Escape")  # any key: Esc too, and it does nothing else
-        self.assertEqual(t.settle(), left)
+        self.assertEqual(seen(t), left)
         self.end_with(t, "Escape")
 
 
@@ -230,12 +236,12 @@ class Suspend(AdditionsCase):
             t.type(f"{shlex.quote(TAVELO_EDIT)} menu.tbl\n")
             t.wait_for_text("Alpha")
             t.keys("c", "Down")
-            left = t.settle()
+            left = seen(t)
             t.keys("C-z")
             t.wait_for_text("Stopped")
             self.assertEqual(t.display("#{alternate_on}"), "0")
             t.type("fg\n")
-            t.wait_for(lambda: t.settle() == left, what="the screen as it was")
+            t.wait_for(lambda: seen(t) == left, what="the screen as it was")
             t.keys("Escape", "Escape")
             t.wait_for_text("Released under the MIT License")
         self.assertEqual(self.read("menu.tbl"), START)
