@@ -1,6 +1,7 @@
 // The styled printer behind --print and the closing screen; includes curses for terminfo.
 #include "console/styled_printer.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -18,32 +19,6 @@ namespace console {
 
 namespace {
 
-void add_capability(std::string& out, const char* name) {
-    if (const char* text = capability(name)) out += text;
-}
-
-void add_capability(std::string& out, const char* name, int value) {
-    if (const char* text = capability(name)) out += tiparm(text, value);
-}
-
-std::string color_sequence(uint8_t attribute) {
-    const int foreground = attribute & 15;
-    const int background = (attribute >> 4) & 7;
-    std::string out;
-    add_capability(out, "sgr0");
-    if (terminal.colors == ColorMode::SIXTEEN) {
-        add_capability(out, "setaf", ansi_color(foreground));
-        add_capability(out, "setab", ansi_color(background));
-    } else if (terminal.colors == ColorMode::EIGHT) {
-        if (foreground & 8) add_capability(out, "bold");
-        add_capability(out, "setaf", ansi_color(foreground & 7));
-        add_capability(out, "setab", ansi_color(background));
-    } else if (reversed_without_colors(attribute)) {
-        add_capability(out, "rev");
-    }
-    return out;
-}
-
 char plain_glyph(uint8_t glyph) {
     const uint8_t directions = CP437_LINES[glyph];
     if (directions == (LINE_LEFT | LINE_RIGHT)) return '-';
@@ -58,22 +33,68 @@ void load_terminfo_colors() {
     int error = 0;
     if (cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &error) != OK) return;
     terminal.colors = terminfo_color_mode();
+    learn_terminal_strings();
 }
 
-std::string styled_row(int row) {
-    std::string out;
-    int shown = -1;
-    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-        const Cell& cell = cell_at(row, column);
-        if (cell.attribute != shown) {
-            out += color_sequence(cell.attribute);
-            shown = cell.attribute;
-        }
-        out += terminal.utf8 ? utf8_of(CP437_UNICODE[cell.glyph])
-                             : std::string(1, plain_glyph(cell.glyph));
+// The width of the terminal the rows go to.
+int output_width() {
+    if (terminal.active) return COLS;
+    winsize size{};
+    return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+std::string glyph_text(uint8_t glyph) {
+    return terminal.utf8 ? utf8_of(CP437_UNICODE[glyph]) : std::string(1, plain_glyph(glyph));
+}
+
+bool is_blank(const Cell& cell) {
+    return cell.glyph == ' ' || cell.glyph == 0;
+}
+
+// Blanks of one color at the start of the row, or at its end, are erased where the terminal
+// can do that in its background color; the pen changes only where the colors do.
+void add_styled_row(std::string& out, int row, int margin, int& pen) {
+    const auto cells = screen.cells[static_cast<std::size_t>(row - 1)];
+    const std::string skip = cursor_forward(margin);
+    out += margin == 0 ? "" : !skip.empty() ? skip : std::string(static_cast<std::size_t>(margin), ' ');
+    int end = SCREEN_COLUMNS;
+    while (end > 0 && is_blank(cells[static_cast<std::size_t>(end - 1)]) &&
+           cells[static_cast<std::size_t>(end - 1)].attribute == cells[SCREEN_COLUMNS - 1].attribute) {
+        --end;
     }
-    add_capability(out, "sgr0");
-    return out;
+    int column = 0;
+    int start = 0;
+    while (start < end && is_blank(cells[static_cast<std::size_t>(start)]) &&
+           cells[static_cast<std::size_t>(start)].attribute == cells[0].attribute) {
+        ++start;
+    }
+    const std::string lead = erase_blanks(start, false, cells[0].attribute);
+    const std::string move = cursor_forward(start);
+    if (!lead.empty() && !move.empty() && lead.size() + move.size() < static_cast<std::size_t>(start)) {
+        out += pen_change(pen, cells[0].attribute);
+        pen = cells[0].attribute;
+        out += lead + move;
+        column = start;
+    }
+    for (; column < end; ++column) {
+        const Cell& cell = cells[static_cast<std::size_t>(column)];
+        out += pen_change(pen, cell.attribute);
+        pen = cell.attribute;
+        out += glyph_text(cell.glyph);
+    }
+    if (end == SCREEN_COLUMNS) return;
+    const Cell& last = cells[SCREEN_COLUMNS - 1];
+    const int blanks = SCREEN_COLUMNS - end;
+    // Erasing to the end of the line would color what lies beyond the 80 columns.
+    const bool at_edge = margin == 0 && output_width() == SCREEN_COLUMNS;
+    const std::string erase = erase_blanks(blanks, at_edge, last.attribute);
+    out += pen_change(pen, last.attribute);
+    pen = last.attribute;
+    if (!erase.empty()) {
+        out += erase;
+        return;
+    }
+    for (int i = 0; i < blanks; ++i) out += glyph_text(last.glyph);
 }
 
 // Outside a UTF-8 locale: the same stand-ins as the editor's screen there.
@@ -95,13 +116,18 @@ void write_rows(int first, int last, bool styled, std::FILE* out, int margin) {
         terminal.utf8 = utf8_locale();
     }
     if (styled) load_terminfo_colors();
+    int pen = -1;
     for (int row = first; row <= last; ++row) {
-        std::string line = styled ? styled_row(row) : plain_row(row);
-        if (!styled) {
-            while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (styled) {
+            add_styled_row(text, row, margin, pen);
+            text += "\n";
+            continue;
         }
+        std::string line = plain_row(row);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
         text += std::string(static_cast<std::size_t>(margin), ' ') + line + "\n";
     }
+    if (styled) text += pen_change(pen, DEFAULT_PEN);
     std::fwrite(text.data(), 1, text.size(), out);
 }
 

@@ -26,7 +26,7 @@ namespace console {
 namespace {
 
 constexpr int UNKNOWN = -1;
-constexpr uint8_t OUTSIDE = 0xFF;  // pen and cells in the terminal's default colors
+constexpr uint8_t OUTSIDE = DEFAULT_PEN;  // pen and cells in the terminal's default colors
 
 // The terminal's strings the presenter uses, looked up once per terminal.
 struct Strings {
@@ -129,17 +129,13 @@ std::string joined(const std::string& first, const std::string& second) {
     return "\033[" + std::string(a) + ";" + std::string(b) + "m";
 }
 
-void set_pen(uint8_t attribute) {
-    if (terminal.pen == attribute) return;
-    const Pen want = pen_of(attribute);
-    const bool known = terminal.pen != UNKNOWN;
-    const Pen now = known ? pen_of(static_cast<uint8_t>(terminal.pen)) : Pen{};
-    const bool reset = !known || attribute == OUTSIDE || (now.bold && !want.bold) ||
-                       (now.reverse && !want.reverse);
-    if (reset) {
-        emit(strings.sgr0_);
-        terminal.alternate_characters = false;
-    }
+// The change from one pen to another; reset tells whether it starts with sgr0.
+void change_pen(int from, int to, bool& reset) {
+    const Pen want = pen_of(static_cast<uint8_t>(to));
+    const bool known = from != UNKNOWN;
+    const Pen now = known ? pen_of(static_cast<uint8_t>(from)) : Pen{};
+    reset = !known || to == OUTSIDE || (now.bold && !want.bold) || (now.reverse && !want.reverse);
+    if (reset) emit(strings.sgr0_);
     if (want.reverse && (reset || !now.reverse)) emit(strings.rev_);
     if (want.bold && (reset || !now.bold)) emit(strings.bold_);
     std::string foreground, background;
@@ -151,7 +147,26 @@ void set_pen(uint8_t attribute) {
     }
     const std::string change = joined(foreground, background);
     emit(change.c_str());
+}
+
+void set_pen(uint8_t attribute) {
+    if (terminal.pen == attribute) return;
+    bool reset = false;
+    change_pen(terminal.pen, attribute, reset);
+    if (reset) terminal.alternate_characters = false;
     terminal.pen = attribute;
+}
+
+// Runs emit into a string of its own.
+template <typename Build>
+std::string built(Build build) {
+    std::string kept;
+    std::swap(kept, out);
+    build();
+    std::string result;
+    std::swap(result, out);
+    std::swap(out, kept);
+    return result;
 }
 
 // ---- cursor moves ----
@@ -191,7 +206,10 @@ std::string shortest_move(int y, int x) {
     }
     if (dx != 0 && strings.hpa_ != nullptr) horizontal.push_back(with(strings.hpa_, x));
     if (x == 0 && dx != 0) horizontal.emplace_back("\r");
-    if (x > 0 && dx < 0 && strings.cuf_ != nullptr) horizontal.push_back("\r" + with(strings.cuf_, x));
+    if (x > 0 && dx < 0 && strings.cuf_ != nullptr) {
+        std::string back(1, '\r');
+        horizontal.push_back(back.append(with(strings.cuf_, x)));
+    }
     for (const std::string& down : vertical) {
         for (const std::string& across : horizontal) consider(best, down + across, true);
     }
@@ -268,6 +286,13 @@ bool is_blank(const Cell& cell) {
     return cell.glyph == ' ' || cell.glyph == 0;
 }
 
+// Whether an erase leaves blanks that look like this attribute's: where the terminal erases in
+// its background color, and without colors wherever the attribute is not shown reversed.
+bool erase_fills(uint8_t attribute) {
+    if (strings.back_color_erase_) return true;
+    return terminal.colors == ColorMode::NONE && !reversed_without_colors(attribute);
+}
+
 Cell outside_cell() {
     return Cell{' ', terminal.normal};
 }
@@ -331,7 +356,7 @@ bool repeat_run(int y, int x, int n) {
 // Blanks erased in the current colors where the terminal fills them with its background.
 bool erase_run(int y, int x, int n, bool to_end) {
     const Cell& cell = wanted[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-    if (!strings.back_color_erase_ || !is_blank(cell)) return false;
+    if (!erase_fills(cell.attribute) || !is_blank(cell)) return false;
     const char* capability_string = to_end ? strings.el_ : nullptr;
     std::string erase = capability_string != nullptr ? std::string(capability_string)
                                                      : with(strings.ech_, n);
@@ -433,7 +458,7 @@ void start_over() {
     terminal.cursor_y = terminal.cursor_x = 0;
     // Where the terminal erases in its background color, the cleared cells are blanks in the
     // normal colors; elsewhere in its default colors, which no cell of the model has.
-    const Cell cleared = strings.back_color_erase_ ? outside_cell() : Cell{' ', OUTSIDE};
+    const Cell cleared = erase_fills(terminal.normal) ? outside_cell() : Cell{' ', OUTSIDE};
     terminal.shown.assign(static_cast<std::size_t>(LINES),
                           Row(static_cast<std::size_t>(COLS), cleared));
     terminal.shown_shape = UNKNOWN;
@@ -451,6 +476,27 @@ void show_too_small() {
 }
 
 }  // namespace
+
+std::string pen_change(int from, int to) {
+    if (from == to) return {};
+    return built([&] {
+        bool reset = false;
+        change_pen(from, to, reset);
+    });
+}
+
+std::string cursor_forward(int n) {
+    if (n <= 0 || strings.cuf_ == nullptr) return {};
+    return built([&] { emit(with(strings.cuf_, n).c_str()); });
+}
+
+std::string erase_blanks(int n, bool to_line_end, uint8_t attribute) {
+    if (n <= 0 || !erase_fills(attribute)) return {};
+    const std::string erase = to_line_end && strings.el_ != nullptr ? std::string(strings.el_)
+                                                                    : with(strings.ech_, n);
+    if (erase.empty() || cost(erase) >= static_cast<std::size_t>(n)) return {};
+    return built([&] { emit(erase.c_str()); });
+}
 
 void learn_terminal_strings() {
     strings = Strings{capability("cup"),   capability("cuf"),   capability("cub"),
