@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -508,6 +509,9 @@ void learn_terminal_strings() {
                       capability("rev"),   capability("smacs"), capability("rmacs"),
                       capability("civis"), capability("cnorm"), capability("Ss"),
                       tigetflag("bce") > 0, tigetflag("xenl") > 0};
+    // tmux (3.3) drops the repeat that the outer terminal's entry names: none inside it.
+    const char* multiplexer = std::getenv("TMUX");
+    if (multiplexer != nullptr && *multiplexer != '\0') strings.rep_ = nullptr;
     // A cursor move down by line feed only where the terminal has no other way.
     if (strings.cud1_ != nullptr && std::strcmp(strings.cud1_, "\n") == 0) strings.cud1_ = nullptr;
 }
