@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """What the terminal receives from the editor, beside a minimal ncurses program and the
-physical minimum, in an 80x25 pseudo-terminal (TERM=xterm-256color, LANG=C.UTF-8).
+physical minimum, in an 80x25 pseudo-terminal (TERM=xterm-256color, LANG=C.UTF-8). Every byte
+is also fed to a model of the terminal (terminal_model.py), so that each change's physical
+minimum (physical_minimum.py) is computed from the screens before and after it. The minimal
+program's bytes stand beside the changes it draws the same way: the first frame, a picker move
+(its highlight moves between two lines) and a typed character.
 
 Usage: run_bench.py BUILD_DIR [--rounds N]"""
 import argparse
@@ -19,6 +23,9 @@ import tempfile
 import termios
 import time
 
+from physical_minimum import minimum
+from terminal_model import Terminal
+
 ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
        "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/")}
 ESC = b"\x1b"
@@ -26,19 +33,24 @@ DOWN = b"\x1bOB"
 TAB = b"\t"
 ENTER = b"\r"
 CTRL_Q = b"\x11"
+F1 = b"\x1bOP"
+F10 = b"\x1b[21~"
+INSERT = b"\x1b[2~"
 
 
 class Program:
     """One run of a program in its own 80x25 pseudo-terminal."""
 
-    def __init__(self, argv, cwd):
+    def __init__(self, argv, cwd, env=None):
+        self.model = Terminal(25, 80)
+        self.env = env or ENV
         self.started = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             try:
                 os.chdir(cwd)
-                os.execvpe(argv[0], argv, ENV)
+                os.execvpe(argv[0], argv, self.env)
             finally:
                 os._exit(127)
         self.received = 0
@@ -61,7 +73,22 @@ class Program:
             data += chunk
             self.last_byte = time.monotonic()
         self.received += len(data)
+        self.model.feed(bytes(data))
         return bytes(data)
+
+    def change(self, data, quiet=0.08):
+        """The bytes one key (or a burst) makes the program send, and their physical minimum."""
+        before = self.model.snapshot()
+        sent = self.key(data, quiet)
+        return len(sent), minimum(before, self.model.snapshot())
+
+    def resize(self, rows, columns, quiet=0.15):
+        self.model.resize(rows, columns)
+        before = self.model.snapshot()
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        os.kill(self.pid, 28)  # SIGWINCH
+        sent = self.drain(quiet)
+        return len(sent), minimum(before, self.model.snapshot())
 
     def key(self, data, quiet=0.06):
         os.write(self.fd, data)
@@ -130,34 +157,91 @@ class Bench:
             ratios.append(pair["editor"] / pair["minimal"])
         return times, sizes, ratios
 
-    # 2. bytes per key in each scenario
-    def per_key(self):
-        results = {}
-        scenarios = {
-            "typed character (overwrite, Add description)":
-                ([b"a", ENTER, b"a", TAB], [b"x"] * 10, [b"x"] * 10),
-            "picker move (Down)": ([b"c"], [DOWN] * 10, [DOWN] * 10),
-            "field change (Tab)": ([b"a", ENTER, b"a"], [TAB] * 10, [TAB] * 10),
-            "menu redraw (Esc from the picker)": ([], [b"c", ESC] * 5, [ESC] * 5),
-        }
-        for name, (prelude, editor_keys, minimal_keys) in scenarios.items():
-            editor_sizes, minimal_sizes = [], []
-            p = self.editor_run()
-            p.drain(quiet=0.15)
-            for k in prelude:
-                p.key(k)
-            for i, k in enumerate(editor_keys):
-                got = p.key(k)
-                if not name.startswith("menu") or i % 2 == 1:
-                    editor_sizes.append(len(got))
-            p.finish(ESC, ESC, ESC)
-            m = self.minimal_run()
-            m.drain(quiet=0.15)
-            for k in minimal_keys:
-                minimal_sizes.append(len(m.key(k)))
-            m.finish(CTRL_Q)
-            results[name] = (editor_sizes, minimal_sizes)
-        return results
+    # 2. every change of screen against its physical minimum
+    def twenty_rows(self):
+        path = os.path.join(self.work, "twenty.tbl")
+        with open(path, "wb") as f:
+            f.write(b"14,1,1,Twenty operations\r\n")
+            for i in range(20):
+                f.write(b"%c,P,Operation number %d,C,\\DIR%d,PROG%d.EXE,-x\r\n"
+                        % (ord("A") + i, i, i, i))
+        return path
+
+    def first_frame(self, table, env=None):
+        p = Program([self.editor, table], self.work, env)
+        before = p.model.snapshot()
+        sent = p.drain(quiet=0.2)
+        result = (len(sent), minimum(before, p.model.snapshot()))
+        return p, result
+
+    def editor_change(self, prelude, keys, table=None):
+        p, _ = self.first_frame(table or self.table)
+        for k in prelude:
+            p.key(k)
+        result = p.change(keys)
+        p.finish(ESC, ESC, ESC, b"y")
+        return result
+
+    def minimal_change(self, keys):
+        m = self.minimal_run()
+        m.drain(quiet=0.15)
+        sent = len(m.key(keys))
+        m.finish(CTRL_Q)
+        return sent
+
+    def closing_screen(self, env=None):
+        p, _ = self.first_frame(self.table, env)
+        sent = p.key(ESC, quiet=0.3)
+        before_exit = len(sent)
+        return p, sent, before_exit
+
+    def changes(self):
+        rows = []
+        p, first = self.first_frame(self.table)
+        p.finish(ESC)
+        m = self.minimal_run()
+        minimal_first = len(m.drain(quiet=0.15))
+        m.finish(CTRL_Q)
+        rows.append(("first frame, built-in table", *first, minimal_first))
+        p, first20 = self.first_frame(self.twenty_rows())
+        p.finish(ESC)
+        rows.append(("first frame, 20 operations", *first20, None))
+        rows.append(("picker move", *self.editor_change([b"c"], DOWN),
+                     self.minimal_change(DOWN)))
+        rows.append(("picker move, 20 operations",
+                     *self.editor_change([b"c"], DOWN, self.twenty_rows()), None))
+        rows.append(("ten picker moves sent at once", *self.editor_change([b"c"], DOWN * 10), None))
+        rows.append(("open the operation form (Add)", *self.editor_change([b"a", ENTER], b"a"), None))
+        rows.append(("open the operation form (Change)", *self.editor_change([b"c"], ENTER), None))
+        rows.append(("typed character, overwrite",
+                     *self.editor_change([b"a", ENTER, b"a", TAB], b"x"), self.minimal_change(b"x")))
+        rows.append(("typed character, insert",
+                     *self.editor_change([b"a", ENTER, b"a", TAB, INSERT], b"x"), None))
+        rows.append(("Tab in the form", *self.editor_change([b"a", ENTER, b"a"], TAB), None))
+        rows.append(("title question", *self.editor_change([], b"t"), None))
+        rows.append(("foreground color screen", *self.editor_change([b"t"], ENTER), None))
+        rows.append(("background color screen", *self.editor_change([b"t", ENTER], ENTER), None))
+        rows.append(("back to the menu from the colors", *self.editor_change([b"t", ENTER], ESC),
+                     None))
+        rows.append(("back to the menu from a form", *self.editor_change([b"c", ENTER], F10), None))
+        rows.append(("help screen", *self.editor_change([], F1), None))
+        p, _ = self.first_frame(self.table)
+        rows.append(("resize to 100x30", *p.resize(30, 100), None))
+        p.finish(ESC)
+        p, _ = self.first_frame(self.table)
+        before = p.model.snapshot()
+        sent = p.key(ESC, quiet=0.3)
+        p.finish()
+        # Printed onto the user's own screen, which it may not clear.
+        rows.append(("closing screen at exit", len(sent),
+                     minimum(before, p.model.snapshot(), clear=False), None))
+        return rows
+
+    def vt100_closing_screen(self):
+        p, _ = self.first_frame(self.table, {**ENV, "TERM": "vt100"})
+        sent = p.key(ESC, quiet=0.3)
+        p.finish()
+        return b"$<" in sent
 
     # 3. peak memory after 50 keys
     def memory(self):
@@ -222,53 +306,51 @@ class Bench:
         met = figure <= limit
         self.goals.append((what, figure, limit, unit, met))
 
-    def physical_minimum_first_screen(self):
-        """The bytes of the first screen's non-blank glyphs in UTF-8."""
-        printed = subprocess.run([self.editor, "--print", self.builtin_copy()], capture_output=True).stdout
-        prompt = "(A)dd (C)hange (D)elete   (T)itle/colors   (Q)uit  (A,C,D,T,Q)  \u25ba \u25c4"
-        text = printed.decode("utf-8") + prompt
-        return sum(len(ch.encode("utf-8")) for ch in text if ch not in " \n")
-
-    def builtin_copy(self):
-        path = os.path.join(self.work, "builtin.tbl")
-        with open(path, "wb") as f:
-            f.write(b"15,0,0,TAVELO\r\nF,P,Database,,\\ZDB,ZDB.EXE,\r\nC, ,Spreadsheet,,\\ZSS,ZSS.EXE,\r\n"
-                    b"T, ,Word Processing,,\\ZWP,ZWPROC.EXE,?Document_name\r\n"
-                    b"D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n")
-        return path
-
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
               f"{os.cpu_count()} cores, {platform.platform()}), {self.rounds} rounds;"
               " medians with (min-max)\n")
         times, sizes, ratios = self.first_screen()
-        minimum = self.physical_minimum_first_screen()
         print("1. Start to the first complete screen")
         print(f"   editor   {fmt(times['editor'], ' ms')}   {fmt(sizes['editor'], ' bytes', 0)}")
         print(f"   minimal  {fmt(times['minimal'], ' ms')}   {fmt(sizes['minimal'], ' bytes', 0)}")
-        print(f"   physical minimum {minimum} bytes; paired time ratio {fmt(ratios, '', 2)}")
-        first_bytes = statistics.median(sizes["editor"]) / statistics.median(sizes["minimal"])
-        self.goal("first screen bytes / minimal program", first_bytes, 1.2, "x")
+        print(f"   paired time ratio {fmt(ratios, '', 2)}")
         self.goal("start to first screen / minimal program (paired median)",
-                  statistics.median(ratios), 1.5, "x")
+                  statistics.median(ratios), 1.1, "x")
 
-        print("\n2. Bytes per key")
-        for name, (editor_sizes, minimal_sizes) in self.per_key().items():
-            print(f"   {name:48} editor {fmt(editor_sizes, '', 0)}  minimal {fmt(minimal_sizes, '', 0)}")
-            if name.startswith("typed"):
-                self.goal("bytes per typed character", statistics.median(editor_sizes), 25)
-        print("   physical minimum per typed character: one cursor move and the character, 9 bytes")
+        print("\n2. Every change of screen: bytes sent, the physical minimum, their ratio")
+        print(f"   {'change':42} {'bytes':>6} {'minimum':>8} {'ratio':>6} {'minimal ncurses':>16}")
+        one_move = None
+        for name, sent, least, minimal in self.changes():
+            ratio = sent / max(least, 1)
+            shown = "" if minimal is None else str(minimal)
+            print(f"   {name:42} {sent:6} {least:8} {ratio:6.2f} {shown:>16}")
+            if name == "picker move":
+                one_move = sent
+            if name.startswith("ten picker moves"):
+                self.goal("ten picker moves at once / one move", sent / max(one_move, 1), 2.0, "x")
+            elif name.startswith("first frame"):
+                self.goal(f"{name} / minimum", ratio, 1.25, "x")
+            elif name.startswith("closing screen"):
+                self.goal(f"{name} / minimum", ratio, 1.3, "x")
+            elif name == "typed character, overwrite":
+                self.goal("bytes per typed character (overwrite)", sent, 1)
+            else:
+                self.goal(f"{name} / minimum", ratio, 1.2, "x")
+        padding = self.vt100_closing_screen()
+        print(f"   closing screen under TERM=vt100: {'padding text in it' if padding else 'no padding text'}")
+        self.goal("padding text in the closing screen under vt100", int(padding), 0)
 
         editor_kb, minimal_kb = self.memory()
         print(f"\n3. Peak resident memory after 50 keys: editor {editor_kb} kB, minimal {minimal_kb} kB")
-        self.goal("peak memory / minimal program", editor_kb / minimal_kb, 1.2, "x")
+        self.goal("peak memory / minimal program", editor_kb / minimal_kb, 1.1, "x")
 
         if shutil.which("valgrind"):
             e0, e_key, m0, m_key = self.callgrind()
             print("\n4. Instructions (callgrind)")
             print(f"   start, first screen, Esc: editor {e0:,}  minimal {m0:,}")
             print(f"   per keystroke:            editor {e_key:,.0f}  minimal {m_key:,.0f}")
-            self.goal("instructions per keystroke / minimal program", e_key / max(m_key, 1), 2.0, "x")
+            self.goal("instructions per keystroke / minimal program", e_key / max(m_key, 1), 1.5, "x")
         else:
             print("\n4. Instructions: valgrind is not installed")
 

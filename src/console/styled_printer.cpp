@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 
@@ -53,13 +54,18 @@ bool is_blank(const Cell& cell) {
 
 // Blanks of one color at the start of the row, or at its end, are erased where the terminal
 // can do that in its background color; the pen changes only where the colors do.
-void add_styled_row(std::string& out, int row, int margin, int& pen) {
+// erased: the attribute the rows were erased in beforehand, whose blanks need not be printed;
+// -1 for none.
+void add_styled_row(std::string& out, int row, int margin, int& pen, int erased) {
     const auto cells = screen.cells[static_cast<std::size_t>(row - 1)];
     const std::string skip = cursor_forward(margin);
-    out += margin == 0 ? "" : !skip.empty() ? skip : std::string(static_cast<std::size_t>(margin), ' ');
+    out += margin == 0     ? ""
+           : !skip.empty() ? skip
+                           : std::string(static_cast<std::size_t>(margin), ' ');
     int end = SCREEN_COLUMNS;
     while (end > 0 && is_blank(cells[static_cast<std::size_t>(end - 1)]) &&
-           cells[static_cast<std::size_t>(end - 1)].attribute == cells[SCREEN_COLUMNS - 1].attribute) {
+           cells[static_cast<std::size_t>(end - 1)].attribute ==
+               cells[SCREEN_COLUMNS - 1].attribute) {
         --end;
     }
     int column = 0;
@@ -68,22 +74,36 @@ void add_styled_row(std::string& out, int row, int margin, int& pen) {
            cells[static_cast<std::size_t>(start)].attribute == cells[0].attribute) {
         ++start;
     }
-    const std::string lead = erase_blanks(start, false, cells[0].attribute);
+    const bool painted = cells[0].attribute == erased;
+    const std::string lead = painted ? "" : erase_blanks(start, false, cells[0].attribute);
     const std::string move = cursor_forward(start);
-    if (!lead.empty() && !move.empty() && lead.size() + move.size() < static_cast<std::size_t>(start)) {
+    if (painted && !move.empty() && move.size() < static_cast<std::size_t>(start)) {
+        out += move;
+        column = start;
+    } else if (!lead.empty() && !move.empty() &&
+               lead.size() + move.size() < static_cast<std::size_t>(start)) {
         out += pen_change(pen, cells[0].attribute);
         pen = cells[0].attribute;
         out += lead + move;
         column = start;
     }
-    for (; column < end; ++column) {
+    while (column < end) {
         const Cell& cell = cells[static_cast<std::size_t>(column)];
         out += pen_change(pen, cell.attribute);
         pen = cell.attribute;
-        out += glyph_text(cell.glyph);
+        const std::string glyph = glyph_text(cell.glyph);
+        out += glyph;
+        int run = 1;
+        while (column + run < end && cells[static_cast<std::size_t>(column + run)] == cell) ++run;
+        // Not to the row's last column: the cursor would wait there to wrap.
+        const int repeats = std::min(run, SCREEN_COLUMNS - 1 - column) - 1;
+        const std::string repeat = repeat_last(repeats, glyph.size());
+        out += repeat;
+        column += repeat.empty() ? 1 : repeats + 1;
     }
     if (end == SCREEN_COLUMNS) return;
     const Cell& last = cells[SCREEN_COLUMNS - 1];
+    if (last.attribute == erased) return;
     const int blanks = SCREEN_COLUMNS - end;
     // Erasing to the end of the line would color what lies beyond the 80 columns.
     const bool at_edge = margin == 0 && output_width() == SCREEN_COLUMNS;
@@ -117,9 +137,21 @@ void write_rows(int first, int last, bool styled, std::FILE* out, int margin) {
     }
     if (styled) load_terminfo_colors();
     int pen = -1;
+    // Where the rows fill the terminal's width: everything below the cursor erased in the
+    // colors of their ground at once, so that their blanks need not be sent; erased in the
+    // terminal's own colors again after them.
+    int erased = -1;
+    if (styled && margin == 0 && output_width() == SCREEN_COLUMNS) {
+        const uint8_t ground = screen.cells[static_cast<std::size_t>(first - 1)][0].attribute;
+        const std::string erase = erase_below(ground);
+        if (!erase.empty()) {
+            text += pen_change(pen, ground) + erase;
+            pen = erased = ground;
+        }
+    }
     for (int row = first; row <= last; ++row) {
         if (styled) {
-            add_styled_row(text, row, margin, pen);
+            add_styled_row(text, row, margin, pen, erased);
             text += "\n";
             continue;
         }
@@ -128,6 +160,7 @@ void write_rows(int first, int last, bool styled, std::FILE* out, int margin) {
         text += std::string(static_cast<std::size_t>(margin), ' ') + line + "\n";
     }
     if (styled) text += pen_change(pen, DEFAULT_PEN);
+    if (erased >= 0) text += erase_below(DEFAULT_PEN);
     std::fwrite(text.data(), 1, text.size(), out);
 }
 

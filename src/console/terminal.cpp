@@ -75,7 +75,8 @@ void start_mouse() {
     if (mousemask(MOUSE_EVENTS, nullptr) == 0) return;
     terminal.mouse = true;
     const char* own = capability("kmous");
-    if (own == nullptr || std::string_view(own) != "\033[<") {
+    terminal.sgr_mouse_asked = own == nullptr || std::string_view(own) != "\033[<";
+    if (terminal.sgr_mouse_asked) {
         putp(SGR_MOUSE_ON);
         std::fflush(stdout);
     }
@@ -84,7 +85,7 @@ void start_mouse() {
 void stop_mouse() {
     if (!terminal.mouse) return;
     mousemask(0, nullptr);
-    putp(SGR_MOUSE_OFF);
+    if (terminal.sgr_mouse_asked) putp(SGR_MOUSE_OFF);
     std::fflush(stdout);
 }
 

@@ -121,8 +121,7 @@ std::string joined(const std::string& first, const std::string& second) {
     auto body = [](const std::string& s) -> std::string_view {
         if (s.size() < 4 || s.compare(0, 2, "\033[") != 0 || s.back() != 'm') return {};
         const std::string_view inside = std::string_view(s).substr(2, s.size() - 3);
-        return inside.find_first_not_of("0123456789;") == std::string_view::npos ? inside
-                                                                                  : "";
+        return inside.find_first_not_of("0123456789;") == std::string_view::npos ? inside : "";
     };
     const std::string_view a = body(first);
     const std::string_view b = body(second);
@@ -193,7 +192,8 @@ std::string shortest_move(int y, int x) {
     const int dy = y - from_y;
     if (dy == 0) vertical.emplace_back();
     if (dy > 0 && strings.cud_ != nullptr) vertical.push_back(with(strings.cud_, dy));
-    if (dy > 0 && dy <= 4 && strings.cud1_ != nullptr) vertical.push_back(repeated(strings.cud1_, dy));
+    if (dy > 0 && dy <= 4 && strings.cud1_ != nullptr)
+        vertical.push_back(repeated(strings.cud1_, dy));
     if (dy < 0 && strings.cuu_ != nullptr) vertical.push_back(with(strings.cuu_, -dy));
     if (dy != 0 && strings.vpa_ != nullptr) vertical.push_back(with(strings.vpa_, y));
     const int dx = x - from_x;
@@ -337,21 +337,31 @@ void print_cell(int y, int x, const Cell& cell) {
     terminal.shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = cell;
 }
 
-// A run of one cell n times: the glyph once, then the terminal's repeat.
-bool repeat_run(int y, int x, int n) {
-    const Cell& cell = wanted[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-    if (strings.rep_ == nullptr || n < 2) return false;
-    std::string tail = with(strings.rep_, 'X', n);
-    if (tail.empty() || tail[0] != 'X') return false;
+// The terminal's repeat of the last character printed, when it is shorter than printing it.
+std::string repeat_tail(int times, std::size_t glyph_size) {
+    if (strings.rep_ == nullptr || times < 1) return {};
+    std::string tail = with(strings.rep_, 'X', times + 1);
+    if (tail.empty() || tail[0] != 'X') return {};
     tail.erase(0, 1);
-    const std::string text = cell_text(cell);
-    if (cost(tail) >= text.size() * static_cast<std::size_t>(n - 1)) return false;
-    if (x + n >= COLS) return false;  // the repeat must not reach the pending-wrap column
+    if (cost(tail) >= glyph_size * static_cast<std::size_t>(times)) return {};
+    return tail;
+}
+
+// A run of one cell n times: the glyph once, then the terminal's repeat. The repeat stops short
+// of the last column, whose cell leaves the cursor waiting to wrap: that one is printed.
+int repeat_run(int y, int x, int n) {
+    const Cell& cell = wanted[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    if (x + n >= COLS) n = COLS - 1 - x;
+    if (n < 3) return 0;
+    const std::string tail = repeat_tail(n - 1, cell_text(cell).size());
+    if (tail.empty()) return 0;
     print_cell(y, x, cell);
     emit(tail.c_str());
-    for (int i = 1; i < n; ++i) terminal.shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x + i)] = cell;
+    for (int i = 1; i < n; ++i) {
+        terminal.shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x + i)] = cell;
+    }
     terminal.cursor_x = x + n;
-    return true;
+    return n;
 }
 
 // Blanks erased in the current colors where the terminal fills them with its background.
@@ -359,8 +369,8 @@ bool erase_run(int y, int x, int n, bool to_end) {
     const Cell& cell = wanted[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
     if (!erase_fills(cell.attribute) || !is_blank(cell)) return false;
     const char* capability_string = to_end ? strings.el_ : nullptr;
-    std::string erase = capability_string != nullptr ? std::string(capability_string)
-                                                     : with(strings.ech_, n);
+    std::string erase =
+        capability_string != nullptr ? std::string(capability_string) : with(strings.ech_, n);
     if (erase.empty() || cost(erase) >= static_cast<std::size_t>(n)) return false;
     set_pen(cell.attribute);
     set_alternate_characters(false);
@@ -375,7 +385,8 @@ bool erase_run(int y, int x, int n, bool to_end) {
 int run_length(int y, int x, int end) {
     const Row& want = wanted[static_cast<std::size_t>(y)];
     int n = 1;
-    while (x + n < end && same(want[static_cast<std::size_t>(x + n)], want[static_cast<std::size_t>(x)])) {
+    while (x + n < end &&
+           same(want[static_cast<std::size_t>(x + n)], want[static_cast<std::size_t>(x)])) {
         ++n;
     }
     return n;
@@ -410,8 +421,8 @@ void present_row(int y) {
             x += n;
             continue;
         }
-        if (n > 2 && repeat_run(y, x, n)) {
-            x += n;
+        if (const int repeated = n > 2 ? repeat_run(y, x, n) : 0; repeated > 0) {
+            x += repeated;
             continue;
         }
         print_cell(y, x, want[static_cast<std::size_t>(x)]);
@@ -429,13 +440,15 @@ void show_cursor() {
                 emit(strings.cnorm_);
             }
             if (strings.ss_ != nullptr) {
-                const std::string style = with(strings.ss_, screen.cursor_shape == CURSOR_BLOCK ? 2 : 4);
+                const std::string style =
+                    with(strings.ss_, screen.cursor_shape == CURSOR_BLOCK ? 2 : 4);
                 emit(style.c_str());
             }
         }
         terminal.shown_shape = screen.cursor_shape;
     }
-    if (visible) move_cursor(terminal.top + screen.cursor_row - 1, terminal.left + screen.cursor_column - 1);
+    if (visible)
+        move_cursor(terminal.top + screen.cursor_row - 1, terminal.left + screen.cursor_column - 1);
 }
 
 void send() {
@@ -465,6 +478,24 @@ void start_over() {
     terminal.shown_shape = UNKNOWN;
 }
 
+// Whether clearing the screen first leaves less to send than changing what differs: counted in
+// cells, the ones that differ against the ones a clear would not already show.
+bool clearing_is_shorter() {
+    if (!erase_fills(terminal.normal)) return false;
+    const Cell cleared = outside_cell();
+    int differing = 0;
+    int after_clear = 0;
+    for (std::size_t y = 0; y < wanted.size(); ++y) {
+        for (std::size_t x = 0; x < wanted[y].size(); ++x) {
+            const Cell& want = wanted[y][x];
+            differing += !same(terminal.shown[y][x], want);
+            after_clear += !same(cleared, want);
+        }
+    }
+    constexpr int CLEAR_COST = 16;  // the clear itself and the pen, about
+    return after_clear + CLEAR_COST < differing;
+}
+
 void show_too_small() {
     start_over();
     char message[160];
@@ -486,6 +517,17 @@ std::string pen_change(int from, int to) {
     });
 }
 
+std::string repeat_last(int times, std::size_t glyph_size) {
+    const std::string tail = repeat_tail(times, glyph_size);
+    return tail.empty() ? tail : built([&] { emit(tail.c_str()); });
+}
+
+std::string erase_below(uint8_t attribute) {
+    const char* erase = capability("ed");
+    if (erase == nullptr || !erase_fills(attribute)) return {};
+    return built([&] { emit(erase, LINES > 0 ? LINES : 1); });
+}
+
 std::string cursor_forward(int n) {
     if (n <= 0 || strings.cuf_ == nullptr) return {};
     return built([&] { emit(with(strings.cuf_, n).c_str()); });
@@ -493,22 +535,21 @@ std::string cursor_forward(int n) {
 
 std::string erase_blanks(int n, bool to_line_end, uint8_t attribute) {
     if (n <= 0 || !erase_fills(attribute)) return {};
-    const std::string erase = to_line_end && strings.el_ != nullptr ? std::string(strings.el_)
-                                                                    : with(strings.ech_, n);
+    const std::string erase =
+        to_line_end && strings.el_ != nullptr ? std::string(strings.el_) : with(strings.ech_, n);
     if (erase.empty() || cost(erase) >= static_cast<std::size_t>(n)) return {};
     return built([&] { emit(erase.c_str()); });
 }
 
 void learn_terminal_strings() {
-    strings = Strings{capability("cup"),   capability("cuf"),   capability("cub"),
-                      capability("cud"),   capability("cuu"),   capability("hpa"),
-                      capability("vpa"),   capability("cuf1"),  capability("cub1"),
-                      capability("cud1"),  capability("el"),    capability("ech"),
-                      capability("rep"),   capability("clear"), capability("setaf"),
-                      capability("setab"), capability("sgr0"),  capability("bold"),
-                      capability("rev"),   capability("smacs"), capability("rmacs"),
-                      capability("civis"), capability("cnorm"), capability("Ss"),
-                      tigetflag("bce") > 0, tigetflag("xenl") > 0};
+    strings = Strings{
+        capability("cup"),    capability("cuf"),    capability("cub"),   capability("cud"),
+        capability("cuu"),    capability("hpa"),    capability("vpa"),   capability("cuf1"),
+        capability("cub1"),   capability("cud1"),   capability("el"),    capability("ech"),
+        capability("rep"),    capability("clear"),  capability("setaf"), capability("setab"),
+        capability("sgr0"),   capability("bold"),   capability("rev"),   capability("smacs"),
+        capability("rmacs"),  capability("civis"),  capability("cnorm"), capability("Ss"),
+        tigetflag("bce") > 0, tigetflag("xenl") > 0};
     // tmux (3.3) drops the repeat that the outer terminal's entry names: none inside it.
     const char* multiplexer = std::getenv("TMUX");
     if (multiplexer != nullptr && *multiplexer != '\0') strings.rep_ = nullptr;
@@ -538,6 +579,7 @@ void present() {
         terminal.needs_full_redraw = false;
     }
     build_wanted();
+    if (clearing_is_shorter()) start_over();
     for (int y = 0; y < LINES; ++y) present_row(y);
     show_cursor();
     send();

@@ -26,10 +26,11 @@ struct TerminalState {
     bool needs_full_redraw = true;
     int shown_shape = -1;
     std::map<int, KeyCode> key_map;  // curses key numbers to PC key codes
-    uint8_t normal = 0x07;  // the colors around the 80x25 screen in a larger terminal
-    int top = 0;            // where the 80x25 screen stands in a larger terminal: rows above it
-    int left = 0;           // and columns left of it
-    bool mouse = false;     // mouse reporting asked of the terminal
+    uint8_t normal = 0x07;           // the colors around the 80x25 screen in a larger terminal
+    int top = 0;         // where the 80x25 screen stands in a larger terminal: rows above it
+    int left = 0;        // and columns left of it
+    bool mouse = false;  // mouse reporting asked of the terminal
+    bool sgr_mouse_asked = false;  // and its 1006 form by the editor itself
     // What the terminal shows, cell by cell over its whole size, so that a present sends only
     // what differs; and where its cursor and its pen are (-1: not known).
     std::vector<std::vector<Cell>> shown;
@@ -73,6 +74,8 @@ void learn_terminal_strings();
 constexpr int DEFAULT_PEN = 0xFF;
 std::string pen_change(int from, int to);
 std::string cursor_forward(int n);
+std::string erase_below(uint8_t attribute);  // from the cursor to the end of the screen
+std::string repeat_last(int times, std::size_t glyph_size);
 std::string erase_blanks(int n, bool to_line_end, uint8_t attribute);
 
 // Sends what the terminal must change to show the model.
