@@ -21,12 +21,7 @@ using testing_support::screen_picture_at;
 constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, F10 = KEYCODE_F10;
 constexpr KeyCode DOWN = KEYCODE_DOWN, TAB = KEYCODE_TAB;
 
-constexpr std::string_view BUILT_IN_FILE =
-    "15,0,0,TAVELO\r\n"
-    "F,P,Database,,\\ZDB,ZDB.EXE,\r\n"
-    "C, ,Spreadsheet,,\\ZSS,ZSS.EXE,\r\n"
-    "T, ,Word Processing,,\\ZWP,ZWPROC.EXE,?Document_name\r\n"
-    "D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n";
+using testing_support::BUILT_IN_FILE;
 
 class DiscardAndUndoTest : public testing_support::EditorTest {
   protected:

@@ -10,6 +10,14 @@
 
 namespace testing_support {
 
+// The built-in table as save_table writes it.
+constexpr std::string_view BUILT_IN_FILE =
+    "15,0,0,TAVELO\r\n"
+    "F,P,Database,,\\ZDB,ZDB.EXE,\r\n"
+    "C, ,Spreadsheet,,\\ZSS,ZSS.EXE,\r\n"
+    "T, ,Word Processing,,\\ZWP,ZWPROC.EXE,?Document_name\r\n"
+    "D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n";
+
 // Puts every subsystem's module state back to how a run starts.
 void reset_run_state();
 

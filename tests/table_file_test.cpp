@@ -22,12 +22,7 @@ using table::operation_table;
 using testing_support::read_file;
 using testing_support::write_file;
 
-constexpr std::string_view BUILT_IN_FILE =
-    "15,0,0,TAVELO\r\n"
-    "F,P,Database,,\\ZDB,ZDB.EXE,\r\n"
-    "C, ,Spreadsheet,,\\ZSS,ZSS.EXE,\r\n"
-    "T, ,Word Processing,,\\ZWP,ZWPROC.EXE,?Document_name\r\n"
-    "D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n";
+using testing_support::BUILT_IN_FILE;
 
 class TableFileTest : public testing_support::EditorTest {
   protected:

@@ -13,8 +13,15 @@ struct ScriptedKey {
     Position click;
 };
 
-std::deque<ScriptedKey> script;
-std::vector<Screen> screens;
+// The scripted backend's own state, put back by use_script.
+struct ScriptState {
+    std::deque<ScriptedKey> script;
+    std::vector<Screen> screens;
+};
+
+ScriptState scripted;
+std::deque<ScriptedKey>& script = scripted.script;
+std::vector<Screen>& screens = scripted.screens;
 
 KeyCode next_scripted_key() {
     screens.push_back(screen);
@@ -30,9 +37,8 @@ void silent() {}
 }  // namespace
 
 void use_script(std::initializer_list<KeyCode> keys) {
-    script.clear();
+    scripted = {};
     add_keys(keys);
-    screens.clear();
     set_backend(Backend{next_scripted_key, silent, silent});
 }
 

@@ -244,6 +244,31 @@ class IdentityKept(SafetyCase):
         self.assertEqual((info.st_uid, info.st_gid), (1000, 1001))
         self.assertEqual(self.read("menu.tbl"), OLD_AFTER_D)
 
+    def test_in_place_where_no_file_can_be_made_or_the_group_cannot_be_given(self):
+        # As another user: a directory the user may not write, a table the user may; then a
+        # table of the user's own whose group the user is not in.
+        locked = self.path("locked")
+        os.mkdir(locked, 0o755)
+        writable = os.path.join(locked, "menu.tbl")
+        with open(writable, "wb") as f:
+            f.write(OLD)
+        os.chmod(writable, 0o666)
+        own = self.write("own.tbl", OLD)
+        os.chown(own, 65534, 0)
+        for path in [writable, own]:
+            with self.subTest(path=path):
+                inode = os.stat(path).st_ino
+                with self.editor(*NOBODY[1:], TAVELO_EDIT, path, program=NOBODY[0]) as t:
+                    t.wait_for_text("Old one")
+                    t.keys("d", "Enter", "q")
+                    self.assertEqual(t.wait_exit(), 0)
+                info = os.stat(path)
+                self.assertEqual(info.st_ino, inode, "written in place")
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), OLD_AFTER_D)
+        self.assertEqual(os.stat(own).st_gid, 0)
+        self.assertEqual(sorted(os.listdir(locked)), ["menu.tbl"])
+
     def test_a_table_whose_name_is_255_bytes_long_saves(self):
         name = "t" * 251 + ".tbl"
         self.write(name, OLD)
