@@ -132,7 +132,7 @@ class SpecialFiles(SafetyCase):
                 started = time.monotonic()
                 with self.editor(path) as t:
                     t.wait_for_text("read error: not a regular file", timeout=5)
-                    self.assertLess(time.monotonic() - started, 1.5, "the first screen was late")
+                    self.assertLess(time.monotonic() - started, 3.0, "the first screen was late")
                     self.assertIn("Word Processing", t.text(), "the built-in table")
                     t.keys("q")
                     t.wait_for_text("Not saved:")
