@@ -120,7 +120,10 @@ class EndedFromOutside(ReliabilityCase):
 
     def test_a_hangup_of_the_terminal_itself_ends_the_run_without_writing(self):
         self.write("menu.tbl", START)
-        with self.editor("menu.tbl") as t:
+        # LeakSanitizer's check at exit stops the process with ptrace, and on a loaded machine
+        # it can hang there after the hang-up (seen: running, traced, for over 10 s); without
+        # it, 36 runs beside a full make test all ended at once. Leaks are checked elsewhere.
+        with self.editor("menu.tbl", env={"ASAN_OPTIONS": "detect_leaks=0"}) as t:
             t.wait_for_text("Alpha")
             t.keys("t")
             pid = t.program_pid()
