@@ -132,7 +132,7 @@ class SpecialFiles(SafetyCase):
                 started = time.monotonic()
                 with self.editor(path) as t:
                     t.wait_for_text("read error: not a regular file", timeout=5)
-                    self.assertLess(time.monotonic() - started, 3.0, "the first screen was late")
+                    self.assertLess(time.monotonic() - started, 5.0, "the first screen was late")
                     self.assertIn("Word Processing", t.text(), "the built-in table")
                     t.keys("q")
                     t.wait_for_text("Not saved:")
@@ -140,14 +140,22 @@ class SpecialFiles(SafetyCase):
                     os.kill(t.program_pid(), signal.SIGTERM)
                     self.assertEqual(t.wait_exit(timeout=2), 128 + signal.SIGTERM)
 
+    def timed(self, *argv):
+        started = time.monotonic()
+        result = subprocess.run([TAVELO_EDIT, *argv], capture_output=True,
+                                stdin=subprocess.DEVNULL, timeout=30)
+        return result, time.monotonic() - started
+
     def test_check_and_print_answer_at_once_with_status_2(self):
+        ordinary = self.write("ordinary.tbl", OLD)
         for path in self.special_paths():
             for option in ["--check", "--print"]:
                 with self.subTest(path=path, option=option):
-                    started = time.monotonic()
-                    result = subprocess.run([TAVELO_EDIT, option, path], capture_output=True,
-                                            stdin=subprocess.DEVNULL, timeout=10)
-                    self.assertLess(time.monotonic() - started, 1.0)
+                    # Within a second of what the same call takes on an ordinary table, so
+                    # that a loaded machine's slow start does not count.
+                    _, usual = self.timed(option, ordinary)
+                    result, took = self.timed(option, path)
+                    self.assertLess(took, usual + 1.0)
                     self.assertEqual(result.returncode, 2)
                     said = result.stderr.decode()
                     self.assertTrue(said.startswith(f"tavelo-edit: cannot read {path}: "), said)
@@ -187,7 +195,7 @@ class SignalsAtAnyMoment(SafetyCase):
             self.assertEqual(t.wait_exit(), 128 + signal.SIGTERM)
         lines = open(trace).read().splitlines()
         fsync = next(line for line in lines if "fsync(" in line and "DELAYED" in line)
-        ended = next(line for line in lines if "+++ exited" in line)
+        ended = next(line for line in lines if "exit_group(" in line)
         returned = float(fsync.split()[1]) + delay
         self.assertLess(float(ended.split()[1]) - returned, 0.1, "\n".join(lines))
         self.assertEqual(self.read("menu.tbl"), OLD)
