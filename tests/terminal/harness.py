@@ -3,6 +3,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -82,6 +83,14 @@ class Terminal:
         return result.stdout
 
     def close(self):
+        # A program still running is killed outright: the hang-up that kill-server gives it
+        # would reach LeakSanitizer's helper too, which leaves the program spinning for ever.
+        shell = self.tmux("display-message", "-p", "-t", "S", "#{pane_pid}", check=False).strip()
+        if shell.isdigit() and not os.path.exists(self.status_file):
+            try:
+                os.killpg(int(shell), signal.SIGKILL)
+            except OSError:
+                pass
         subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
         subprocess.run(["rm", "-rf", self.scratch])
 
