@@ -21,6 +21,11 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// A cell that shows nothing but its background: a blank, or byte 0.
+constexpr bool is_blank(const Cell& cell) {
+    return cell.glyph == ' ' || cell.glyph == 0;
+}
+
 struct Screen {
     std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> cells{};
     int16_t cursor_row = 1;

@@ -48,10 +48,6 @@ std::string glyph_text(uint8_t glyph) {
     return terminal.utf8 ? utf8_of(CP437_UNICODE[glyph]) : std::string(1, plain_glyph(glyph));
 }
 
-bool is_blank(const Cell& cell) {
-    return cell.glyph == ' ' || cell.glyph == 0;
-}
-
 // Blanks of one color at the start of the row, or at its end, are erased where the terminal
 // can do that in its background color; the pen changes only where the colors do.
 // erased: the attribute the rows were erased in beforehand, whose blanks need not be printed;

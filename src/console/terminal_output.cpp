@@ -283,10 +283,6 @@ std::string cell_text(const Cell& cell) {
 using Row = std::vector<Cell>;
 std::vector<Row> wanted;
 
-bool is_blank(const Cell& cell) {
-    return cell.glyph == ' ' || cell.glyph == 0;
-}
-
 // Whether an erase leaves blanks that look like this attribute's: where the terminal erases in
 // its background color, and without colors wherever the attribute is not shown reversed.
 bool erase_fills(uint8_t attribute) {

@@ -29,10 +29,6 @@ void install_signal_handlers() {
     for (int signal_number : ENDING_SIGNALS) sigaction(signal_number, &action, nullptr);
 }
 
-int pending_signal() {
-    return noted_signal;
-}
-
 bool ending_signal_pending() {
     return noted_signal != 0;
 }

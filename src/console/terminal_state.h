@@ -3,8 +3,6 @@
 // functions are defined in terminal_state.cpp.
 #pragma once
 
-#include <array>
-#include <csignal>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -90,7 +88,6 @@ void learn_keys();
 
 // The end of the run from outside: a signal, or a terminal that went away.
 void install_signal_handlers();
-int pending_signal();
 [[noreturn]] void end_from_outside(int status);
 
 }  // namespace console

@@ -149,12 +149,8 @@ void enter_key() {
 
 void nothing() {}
 
-// The whole screen, the cursor and its shape as they were: the help leaves nothing behind.
 void show_help() {
-    if (engine.help == nullptr) return;
-    const Screen kept = screen;
-    engine.help();
-    restore_screen(kept);
+    if (engine.help != nullptr) engine.help();
 }
 
 // The field slot under a screen position, or -1.

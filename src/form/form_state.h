@@ -48,8 +48,8 @@ struct FormState {
     int16_t field_count = 0;
     int16_t last_key = 0;
     std::unique_ptr<WorkBuffer> (*work_buffer_allocator)() = allocate_work_buffer;
-    // F1: shows the help of the place the form stands in and waits for a key; the form then
-    // carries on on exactly the screen it left. Nothing happens without one.
+    // F1: shows the help of the place the form stands in, waits for a key and puts back the
+    // screen it covered; the form then carries on. Nothing happens without one.
     void (*help)() = nullptr;
     // What a click means to the form's caller, as a key (the command prompt's words), or 0:
     // then a click on a field's character puts the cursor there. Cleared as each form ends.

@@ -223,9 +223,7 @@ void pick_operation() {
         const Move move = picker_move(key);
         if (move == Move::ACCEPT) return;
         if (move == Move::HELP) {
-            const Screen kept = screen;
             show_help();
-            restore_screen(kept);
             continue;
         }
         if (move == Move::CLICK) {

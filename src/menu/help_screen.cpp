@@ -106,6 +106,7 @@ constexpr std::string_view GO_BACK = "Press any key to go back";
 }  // namespace
 
 void show_help() {
+    const Screen kept = screen;
     const HelpPage* page = &HELP_PAGES[0];
     for (const HelpPage& candidate : HELP_PAGES) {
         if (candidate.place == menu_state.place) page = &candidate;
@@ -126,6 +127,7 @@ void show_help() {
     print_centered(GO_BACK);
     set_cursor_shape(CURSOR_HIDDEN);
     read_key();
+    restore_screen(kept);
 }
 
 }  // namespace menu

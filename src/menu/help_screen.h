@@ -6,7 +6,8 @@
 
 namespace menu {
 
-// Shows the help of menu_state.place and waits for one key, which does nothing else.
+// Shows the help of menu_state.place and waits for one key, which does nothing else; then the
+// screen, the cursor and its shape are exactly as they were.
 void show_help();
 
 }  // namespace menu

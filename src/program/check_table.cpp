@@ -1,7 +1,6 @@
 #include "program/check_table.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -193,7 +192,7 @@ bool check_rows(Check& check, table::LineReader& reader) {
 }
 
 int cannot_read(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", path.c_str(), why.c_str());
+    say_cannot_read(path, why);
     return 2;
 }
 
@@ -203,14 +202,7 @@ int check_table(const std::string& path, std::FILE* out) {
     table::restore_built_in_table();
     table::table_path = path;
     Check check{path, out, table::load_table()};
-    const table::LoadResult& loaded = check.loaded;
-    if (loaded.kind == table::FileKind::MISSING && loaded.open_error == 0) {
-        return cannot_read(path, std::strerror(ENOENT));
-    }
-    if (loaded.kind == table::FileKind::DIRECTORY) return cannot_read(path, std::strerror(EISDIR));
-    if (const std::string failure = read_failure(loaded); !failure.empty()) {
-        return cannot_read(path, failure);
-    }
+    if (refused_as_unreadable(path, check.loaded)) return 2;
 
     // The same file again, line by line, beside what the reader made of it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

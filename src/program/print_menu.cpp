@@ -16,16 +16,7 @@ namespace program {
 int print_menu(const std::string& path) {
     table::table_path = path;
     start_editor();
-    const table::LoadResult loaded = table::load_table();
-    std::string failure = read_failure(loaded);
-    if (loaded.kind == table::FileKind::DIRECTORY) failure = "Is a directory";
-    if (loaded.kind == table::FileKind::MISSING && loaded.open_error == 0) {
-        failure = "No such file or directory";
-    }
-    if (!failure.empty()) {
-        std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", path.c_str(), failure.c_str());
-        return 2;
-    }
+    if (refused_as_unreadable(path, table::load_table())) return 2;
     menu::draw_menu();
     // NO_COLOR set and not empty: no color sequences.
     const char* no_color = std::getenv("NO_COLOR");

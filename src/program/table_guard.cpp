@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "menu/message_line.h"
@@ -44,11 +45,28 @@ std::string read_failure(const table::LoadResult& loaded) {
     return {};
 }
 
+std::string nothing_read(const table::LoadResult& loaded, bool missing_counts) {
+    if (loaded.kind == table::FileKind::DIRECTORY) return std::strerror(EISDIR);
+    if (missing_counts && loaded.kind == table::FileKind::MISSING && loaded.open_error == 0) {
+        return std::strerror(ENOENT);
+    }
+    return read_failure(loaded);
+}
+
+void say_cannot_read(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", path.c_str(), why.c_str());
+}
+
+bool refused_as_unreadable(const std::string& path, const table::LoadResult& loaded) {
+    const std::string why = nothing_read(loaded, true);
+    if (!why.empty()) say_cannot_read(path, why);
+    return !why.empty();
+}
+
 void load_table_file() {
     ProgramState& state = program_state;
     state.loaded = table::load_table();
-    std::string failure = read_failure(state.loaded);
-    if (state.loaded.kind == table::FileKind::DIRECTORY) failure = std::strerror(EISDIR);
+    const std::string failure = nothing_read(state.loaded, false);
     if (failure.empty()) return;
     state.notice = table::table_path + " read error: " + failure;
     state.notice_path = table::table_path;

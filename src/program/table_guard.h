@@ -11,6 +11,16 @@ namespace program {
 // Why the file was not read whole, or empty when it was (or did not exist).
 std::string read_failure(const table::LoadResult& loaded);
 
+// Why nothing could be read from the file: read_failure, or a directory; with missing, also
+// a file that does not exist. Empty when the table was read.
+std::string nothing_read(const table::LoadResult& loaded, bool missing_counts);
+
+// --check and --print: the one line on standard error for a table they cannot read.
+void say_cannot_read(const std::string& path, const std::string& why);
+
+// --check and --print: when nothing could be read, that line and true.
+bool refused_as_unreadable(const std::string& path, const table::LoadResult& loaded);
+
 // Reads the table file; a file not read whole leaves a notice for the first preview.
 void load_table_file();
 
