@@ -61,7 +61,9 @@ TEST_F(DiscardAndUndoTest, EscWithChangesAsksFirst) {
         if (c.question != 0) {
             const std::string row =
                 screen_picture_at(c.question, 17, 17);  // three rows: prompt row 17
-            EXPECT_NE(row.find("Discard the changes? (Y/N)"), std::string::npos) << row;
+            // The answer in its field, one blank behind the question.
+            EXPECT_NE(row.find("Discard the changes? (Y/N) \u25ba \u25c4"), std::string::npos)
+                << row;
         }
     }
 }

@@ -56,6 +56,10 @@ TEST_F(HelpAndMouseTest, HelpShowsTheKeysOfThePlaceAndGoesBackToExactlyThatScree
         const std::string help = screen_picture_at(c.at + 1, 1, 25);
         EXPECT_NE(help.find(c.heading), std::string::npos) << help;
         EXPECT_NE(help.find("Press any key to go back"), std::string::npos);
+        for (int row = 2; row <= 23; ++row) {
+            EXPECT_EQ(screens.at(c.at + 1).cells[static_cast<std::size_t>(row - 1)][79].glyph, 0xBA)
+                << "the text runs over the frame on row " << row;
+        }
         EXPECT_TRUE(same_screen(screens.at(c.at), screens.at(c.at + 2)))
             << screen_picture_at(c.at + 2, 1, 25);
         EXPECT_EQ(screens.at(c.at + 2).tones, screens.at(c.at).tones) << "x did nothing else";

@@ -26,7 +26,7 @@ constexpr std::array<HelpLine, 11> PROMPT_HELP{{
     {"T", "title and colors"},
     {"Q", "save the table and quit"},
     {"U", "undo the last command, back to the table as loaded"},
-    {"Esc", "quit without saving (asks first when there are changes)"},
+    {"Esc", "quit without saving (asks first after changes)"},
     {"F1, ?", "this help"},
     {"Mouse", "a click on a command gives it"},
     {"Ctrl-Z", "suspend; the shell's fg brings the editor back"},
@@ -41,7 +41,7 @@ constexpr std::array<HelpLine, 8> PICKER_HELP{{
     {"a command letter", "choose the first operation with that letter"},
     {"Enter, Space, F10", "choose the highlighted operation"},
     {"Esc", "back to the command prompt"},
-    {"Mouse", "a click chooses a row; the wheel moves the highlight"},
+    {"Mouse", "a click chooses a row, the wheel moves the bar"},
 }};
 
 constexpr std::array<HelpLine, 10> OPERATION_FORM_HELP{{
@@ -50,11 +50,11 @@ constexpr std::array<HelpLine, 10> OPERATION_FORM_HELP{{
     {"", "Change: keep what the form shows, like F10"},
     {"Tab, Down, Enter", "next field"},
     {"Shift-Tab, Up", "previous field"},
-    {"Left, Right", "move inside the field (on to the next or previous one)"},
+    {"Left, Right", "move inside the field, on to the next at its end"},
     {"Home, End", "start of the field, just after its text"},
     {"Ins", "insert mode (block cursor) or overwrite (underline)"},
     {"Del, Backspace", "delete under or before the cursor"},
-    {"Mouse", "a click on a field's character puts the cursor there"},
+    {"Mouse", "a click on a character puts the cursor there"},
 }};
 
 constexpr std::array<HelpLine, 8> TITLE_HELP{{
@@ -71,7 +71,7 @@ constexpr std::array<HelpLine, 8> TITLE_HELP{{
 constexpr std::array<HelpLine, 6> COLORS_HELP{{
     {"0 to 9", "the color's number, as the list shows it"},
     {"Enter, F10, Ctrl-A", "take this color"},
-    {"Esc", "foreground: back to the command prompt with the new title"},
+    {"Esc", "foreground: back to the prompt, the new title kept"},
     {"", "background: back to the foreground color"},
     {"Ins, Del, Backspace", "edit the number, as in any field"},
     {"", "Two equal colors are refused with the tone."},
@@ -100,7 +100,7 @@ const std::array<HelpPage, 6> HELP_PAGES{{
 
 constexpr int FIRST_LINE_ROW = 5;
 constexpr int KEYS_COLUMN = 6;
-constexpr int MEANING_COLUMN = 28;
+constexpr int MEANING_COLUMN = 28;  // meanings of up to 51 characters fit inside the frame
 constexpr std::string_view GO_BACK = "Press any key to go back";
 
 }  // namespace

@@ -72,11 +72,12 @@ void show_message(std::string_view message, std::string_view path) {
 
 bool ask_yes_no(std::string_view question, std::string_view path) {
     const int row = prompt_row();
-    const std::vector<std::string> lines = fitted_lines(question, path, MESSAGE_WIDTH - 4);
+    // Room behind the question for a blank and the bracketed answer, short of column 80.
+    const std::vector<std::string> lines = fitted_lines(question, path, MESSAGE_WIDTH - 6);
     clear_row(row);
     print_row = static_cast<int16_t>(row);
     print_centered(lines.front());
-    const int answer_column = print_column + static_cast<int>(lines.front().size()) + 1;
+    const int answer_column = print_column + static_cast<int>(lines.front().size()) + 2;
     for (std::size_t i = 1; i < lines.size() && row + static_cast<int>(i) <= SCREEN_ROWS; ++i) {
         clear_row(row + static_cast<int>(i));
         print_row = static_cast<int16_t>(row + static_cast<int>(i));
