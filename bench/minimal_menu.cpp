@@ -18,7 +18,7 @@ short pair_of(uint8_t attribute) {
     static short next = 1;
     const auto index = static_cast<std::size_t>(attribute & 0x7F);
     if (pairs[index] == 0) {
-        constexpr std::array<short, 8> ANSI{0, 4, 2, 6, 1, 5, 3, 7};
+        constexpr auto ANSI = std::to_array<short>({0, 4, 2, 6, 1, 5, 3, 7});
         const short foreground = static_cast<short>(ANSI[attribute & 7] + (attribute & 8));
         init_pair(next, foreground, ANSI[(attribute >> 4) & 7]);
         pairs[index] = next++;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "table/table_state.h"
 #include "table/table_file.h"
+#include "table/table_state.h"
 #include "table/text.h"
 
 namespace {
@@ -35,13 +35,13 @@ void fill_full_table() {
 void prepare() {
     table::table_path = scratch_path();
     fill_full_table();
-    table::save_table();
+    table::save_table(table::operation_table, table::table_path);
 }
 
 void BM_LoadFullTable(benchmark::State& state) {
     prepare();
     for (auto _ : state) {
-        table::load_table();
+        table::load_table(table::operation_table, table::table_path);
         benchmark::DoNotOptimize(table::operation_table.count);
     }
     std::remove(table::table_path.c_str());
@@ -50,7 +50,9 @@ BENCHMARK(BM_LoadFullTable);
 
 void BM_SaveFullTable(benchmark::State& state) {
     prepare();
-    for (auto _ : state) benchmark::DoNotOptimize(table::save_table().saved);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            table::save_table(table::operation_table, table::table_path).saved);
     std::remove(table::table_path.c_str());
 }
 BENCHMARK(BM_SaveFullTable);
@@ -62,8 +64,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) {
         prepare();
         for (int i = std::atoi(argv[2]); i > 0; --i) {
-            table::load_table();
-            table::save_table();
+            table::load_table(table::operation_table, table::table_path);
+            table::save_table(table::operation_table, table::table_path);
         }
         std::remove(table::table_path.c_str());
         return 0;

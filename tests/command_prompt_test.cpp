@@ -4,10 +4,10 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
-#include "console/scripted_backend.h"
 #include "form/fields.h"
 #include "menu/command_prompt.h"
 #include "menu/menu_display.h"
+#include "scripted_backend.h"
 #include "support.h"
 #include "table/table_state.h"
 

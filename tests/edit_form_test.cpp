@@ -5,9 +5,9 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
-#include "console/scripted_backend.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
+#include "scripted_backend.h"
 #include "support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "console/keys.h"
 #include "console/screen.h"
-#include "console/scripted_backend.h"
 #include "menu/menu_state.h"
+#include "scripted_backend.h"
 #include "support.h"
 #include "table/table_state.h"
 

@@ -5,6 +5,7 @@
 #include "console/screen_text.h"
 #include "form/fields.h"
 #include "menu/menu_display.h"
+#include "program/table_guard.h"
 #include "support.h"
 #include "table/table_state.h"
 #include "table/text.h"
@@ -55,13 +56,15 @@ TEST_F(MenuDisplayTest, ThePreviewReplacesWhateverTheScreenHeld) {
     EXPECT_TRUE(testing_support::region_has_attribute(1, 1, 25, 80, 0x0F));
 }
 
-TEST_F(MenuDisplayTest, TheTablesColorsAndAClearedAbortFlag) {
+TEST_F(MenuDisplayTest, TheTablesColorsAndNothingButTheScreenChanged) {
     operation_table.foreground = 14;
     operation_table.background = 1;
     form::abort_requested = 1;
+    const table::OperationTable before = operation_table;
     menu::draw_menu();
     EXPECT_TRUE(testing_support::region_has_attribute(1, 1, 25, 80, 0x1E));
-    EXPECT_EQ(form::abort_requested, 0);
+    EXPECT_EQ(form::abort_requested, 1) << "the command loop clears the flag, not the painter";
+    EXPECT_EQ(table::first_difference(before, operation_table), "");
 }
 
 TEST_F(MenuDisplayTest, AnEmptyTable) {
@@ -126,7 +129,7 @@ TEST_F(MenuDisplayTest, WhereTheTitleAndTheBoxStandByCount) {
     }
 }
 
-TEST_F(MenuDisplayTest, ALongTitleIsShownAtItsFirst75CharactersAndStaysCut) {
+TEST_F(MenuDisplayTest, ALongTitleIsShownAtItsFirst75CharactersAndCutAsItIsLoaded) {
     std::string title;
     for (int i = 0; i < 80; ++i) title += static_cast<char>('a' + i % 26);
     table::copy_bounded(operation_table.title, title);
@@ -135,6 +138,12 @@ TEST_F(MenuDisplayTest, ALongTitleIsShownAtItsFirst75CharactersAndStaysCut) {
     EXPECT_EQ(row_text(2, 3, 77), title.substr(0, 75));
     EXPECT_EQ(row_text(1, 1, 1), "┌");
     EXPECT_EQ(row_text(3, 79, 79), "┘");
+    EXPECT_EQ(std::string(operation_table.title.data()), title) << "drawing changes no data";
+
+    testing_support::ScratchDirectory dir;
+    table::table_path = dir.path("long.tbl");
+    testing_support::write_file(table::table_path, "15,0,0," + title + "\r\n");
+    program::load_table_file();
     EXPECT_EQ(std::string(operation_table.title.data()), title.substr(0, 75));
 
     testing_support::set_rows(19);

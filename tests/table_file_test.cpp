@@ -29,7 +29,7 @@ class TableFileTest : public testing_support::EditorTest {
     table::LoadResult load(std::string_view bytes) {
         table::table_path = dir.path("tavelo.tbl");
         write_file(table::table_path, bytes);
-        return table::load_table();
+        return table::load_table(table::operation_table, table::table_path);
     }
     testing_support::ScratchDirectory dir;
 };
@@ -40,7 +40,7 @@ std::string cell(const auto& text) {
 
 TEST_F(TableFileTest, SavingTheBuiltInTableGivesItsFiveLines) {
     table::table_path = dir.path("tavelo.tbl");
-    ASSERT_TRUE(table::save_table().saved);
+    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
     EXPECT_EQ(read_file(table::table_path), BUILT_IN_FILE);
 }
 
@@ -165,7 +165,7 @@ TEST_F(TableFileTest, ATwoRowFileLeavesTheLaterBuiltInRowsInPlace) {
     EXPECT_STREQ(operation_table.descriptions[2].data(), "Word Processing");
     EXPECT_STREQ(operation_table.descriptions[3].data(), "DOS COMMAND");
     table::table_path = dir.path("saved.tbl");
-    ASSERT_TRUE(table::save_table().saved);
+    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
     EXPECT_EQ(read_file(table::table_path), "15,0,0,T\r\nA,P,a,,,,\r\nB,P,b,,,,\r\n");
 }
 
@@ -210,7 +210,8 @@ TEST_F(TableFileTest, TheReaderReportsWhatItFoundAndPrintsNothing) {
         SCOPED_TRACE(c.path);
         testing_support::reset_run_state();
         table::table_path = c.path;
-        const table::LoadResult found = table::load_table();
+        const table::LoadResult found =
+            table::load_table(table::operation_table, table::table_path);
         EXPECT_EQ(found.kind, c.kind);
         EXPECT_EQ(found.read_whole(), c.whole);
         EXPECT_EQ(operation_table.count, c.count);
@@ -244,7 +245,7 @@ TEST_F(TableFileTest, AReadThatFailsPartWayIsReportedWithTheRowsBeforeIt) {
         return -1;
     };
     table::table_path = dir.path("tavelo.tbl");
-    const table::LoadResult found = table::load_table();
+    const table::LoadResult found = table::load_table(table::operation_table, table::table_path);
     EXPECT_FALSE(found.read_whole());
     EXPECT_EQ(found.read_error, EIO);
     EXPECT_EQ(found.failed_reads, 2) << "the header, then the first row";
@@ -252,7 +253,7 @@ TEST_F(TableFileTest, AReadThatFailsPartWayIsReportedWithTheRowsBeforeIt) {
 
 TEST_F(TableFileTest, AMissingFileLeavesTheBuiltInTable) {
     table::table_path = dir.path("absent.tbl");
-    table::load_table();
+    table::load_table(table::operation_table, table::table_path);
     EXPECT_EQ(operation_table.count, 4);
     EXPECT_FALSE(std::filesystem::exists(table::table_path));
 }
@@ -280,13 +281,13 @@ TEST_F(TableFileTest, AFullWidthTableSavesAndLoadsBackIntoTheSameCells) {
     fill_full_width_table();
     const table::OperationTable saved = operation_table;
     table::table_path = dir.path("full.tbl");
-    ASSERT_TRUE(table::save_table().saved);
+    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
     const std::string bytes = read_file(table::table_path);
     EXPECT_NE(bytes.find(std::string(40, 'a') + ",CD,"), std::string::npos);
     EXPECT_EQ(bytes.find("\r\n") - 0, 7u + 80u);   // header: "14,1,1," and the title
     EXPECT_EQ(bytes.find("\r\n", 89) - 89, 162u);  // first row line at its longest
     table::restore_built_in_table();
-    table::load_table();
+    table::load_table(table::operation_table, table::table_path);
     EXPECT_EQ(table::first_difference(operation_table, saved), "");
 }
 
@@ -296,7 +297,7 @@ TEST_F(TableFileTest, CommaKeysAndPauseFlagsAreWrittenSoTheRowReadsBack) {
     t.pause_flags[1] = ',';
     t.pause_flags[2] = 0;
     table::table_path = dir.path("commas.tbl");
-    ASSERT_TRUE(table::save_table().saved);
+    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
     EXPECT_EQ(read_file(table::table_path),
               "15,0,0,TAVELO\r\n"
               ",P,Database,,\\ZDB,ZDB.EXE,\r\n"
@@ -304,7 +305,7 @@ TEST_F(TableFileTest, CommaKeysAndPauseFlagsAreWrittenSoTheRowReadsBack) {
               "T,,Word Processing,,\\ZWP,ZWPROC.EXE,?Document_name\r\n"
               "D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n");
     table::restore_built_in_table();
-    table::load_table();
+    table::load_table(table::operation_table, table::table_path);
     EXPECT_EQ(t.keys[0], ',');
     EXPECT_STREQ(t.descriptions[0].data(), "Database");
     EXPECT_EQ(t.pause_flags[1], ',');  // an empty pause field reads as a comma
@@ -338,7 +339,7 @@ class SaveFailureTest : public TableFileTest {
 
 TEST_F(SaveFailureTest, ADirectoryThatDoesNotExist) {
     table::table_path = dir.path("missing/tavelo.tbl");
-    const table::SaveResult result = table::save_table();
+    const table::SaveResult result = table::save_table(table::operation_table, table::table_path);
     EXPECT_FALSE(result.saved);
     EXPECT_NE(result.reason.find(dir.path("missing")), std::string::npos) << result.reason;
     EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
@@ -347,7 +348,7 @@ TEST_F(SaveFailureTest, ADirectoryThatDoesNotExist) {
 
 TEST_F(SaveFailureTest, TheTargetIsADirectory) {
     table::table_path = dir.path();
-    const table::SaveResult result = table::save_table();
+    const table::SaveResult result = table::save_table(table::operation_table, table::table_path);
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(result.reason, dir.path() + " is a directory");
     expect_only_the_old_file();
@@ -360,7 +361,8 @@ TEST_F(SaveFailureTest, TheFileSizeLimitStopsTheWritePartWay) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{10, 10};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const table::SaveResult result = table::save_table();
+        const table::SaveResult result =
+            table::save_table(table::operation_table, table::table_path);
         const bool reported =
             !result.saved && result.reason.find("File too large") != std::string::npos;
         ::_exit(reported ? 0 : 1);
@@ -419,9 +421,11 @@ TEST_F(SaveFailureTest, EveryFailingSystemCallLeavesTheOldFileOnBothRoutes) {
             failing::calls_left = n;
             failing::failures = 0;
             table::file_calls = failing::CALLS;
-            const table::SaveResult result = table::save_table();
+            const table::SaveResult result =
+                table::save_table(table::operation_table, table::table_path);
             table::file_calls = table::system_file_calls();
-            EXPECT_EQ(result.route, hard_linked ? "in place" : "rename");
+            EXPECT_EQ(result.route,
+                      hard_linked ? table::SaveRoute::IN_PLACE : table::SaveRoute::RENAME);
             const std::string now = read_file(dir.path("tavelo.tbl"));
             if (failing::failures == 0) {
                 EXPECT_TRUE(result.saved);
@@ -459,7 +463,7 @@ TEST_F(TableFileTest, SavingThroughASymbolicLinkRewritesItsTargetAndKeepsTheLink
     ::chmod(target.c_str(), 0604);
     std::filesystem::create_symlink("real/menu.tbl", dir.path("link.tbl"));
     table::table_path = dir.path("link.tbl");
-    ASSERT_TRUE(table::save_table().saved);
+    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.tbl")));
     EXPECT_EQ(read_file(target), BUILT_IN_FILE);
     struct stat info {};
@@ -471,7 +475,7 @@ TEST_F(TableFileTest, SavingKeepsThePermissionBitsOfTheOldFile) {
     table::table_path = dir.path("tavelo.tbl");
     write_file(table::table_path, "x");
     ::chmod(table::table_path.c_str(), 0751);
-    ASSERT_TRUE(table::save_table().saved);
+    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
     struct stat info {};
     ::stat(table::table_path.c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0751u);

@@ -3,7 +3,7 @@
 
 #include "console/keys.h"
 #include "console/screen.h"
-#include "console/scripted_backend.h"
+#include "scripted_backend.h"
 #include "support.h"
 #include "table/table_state.h"
 #include "table/text.h"

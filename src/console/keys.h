@@ -43,6 +43,10 @@ constexpr KeyCode KEYCODE_CLICK = -200;
 constexpr KeyCode KEYCODE_WHEEL_UP = -201;
 constexpr KeyCode KEYCODE_WHEEL_DOWN = -202;
 
+// Not a key: the run must end from outside (an ending signal, a terminal gone). Every wait
+// for a key gives it from then on; forms and the picker take it as Esc.
+constexpr KeyCode KEYCODE_END_RUN = -250;
+
 // Byte 26: in the terminal it suspends the run; no field takes it.
 constexpr KeyCode KEYCODE_CTRL_Z = 26;
 

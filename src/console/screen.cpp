@@ -105,8 +105,17 @@ void set_cursor_shape(CursorShape shape) {
 }
 
 KeyCode read_key() {
+    if (console_state.ending_status != 0) return KEYCODE_END_RUN;
     const Backend& backend = console_state.backend;
     return backend.read_key != nullptr ? backend.read_key() : KEYCODE_ESCAPE;
+}
+
+void end_run(int status) {
+    if (console_state.ending_status == 0) console_state.ending_status = status;
+}
+
+int run_ending() {
+    return console_state.ending_status;
 }
 
 void beep() {

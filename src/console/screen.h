@@ -61,6 +61,8 @@ struct ConsoleState {
     int16_t print_row = 0;  // the print position of the text placement operations
     int16_t print_column = 0;
     Backend backend;
+    // Set once the run must end from outside: the exit status it ends with (128 + a signal).
+    int ending_status = 0;
 };
 
 extern ConsoleState console_state;
@@ -89,6 +91,12 @@ void clear_screen();
 void set_cursor_shape(CursorShape shape);
 KeyCode read_key();
 void beep();
+
+// A backend's word that the run must end with this status; the first word stands. read_key
+// gives KEYCODE_END_RUN from then on, and the program ends the run.
+void end_run(int status);
+// The status the run must end with, or 0 while it goes on.
+int run_ending();
 
 constexpr uint8_t attribute_of(int foreground, int background) {
     return static_cast<uint8_t>(((background & 7) << 4) | (foreground & 15));

@@ -121,21 +121,30 @@ void suspend() {
 // has a meaning.
 bool deliverable(int key) {
     if (key == NO_KEY) return false;
+    if (key == KEYCODE_END_RUN) return true;
     return !terminal.too_small || (key == KEYCODE_ESCAPE && screen.escape_while_too_small);
+}
+
+// The run ends from outside: a noted signal, or a terminal that went away (as a hang-up).
+bool ending_now(bool gone) {
+    const int signal_number = gone ? SIGHUP : noted_ending_signal();
+    if (signal_number == 0) return false;
+    end_run(128 + signal_number);
+    return true;
 }
 
 KeyCode terminal_read_key() {
     for (;;) {
-        end_if_signalled();
+        if (ending_now(false)) return KEYCODE_END_RUN;
         if (!input_waiting()) present();
         int key = NO_KEY;
         int empty_reads = 0;
         for (;;) {
             wint_t value = 0;
             const int got = wget_wch(key_pad, &value);
-            end_if_signalled();
+            if (ending_now(false)) return KEYCODE_END_RUN;
             if (got == ERR) {
-                if (terminal_gone(empty_reads)) end_from_outside(128 + SIGHUP);
+                if (ending_now(terminal_gone(empty_reads))) return KEYCODE_END_RUN;
                 continue;
             }
             if (got == KEY_CODE_YES && value == KEY_RESIZE) {

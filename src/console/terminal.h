@@ -15,10 +15,11 @@ bool start_terminal(std::string& reason, bool mouse = true);
 void stop_terminal(bool keep_visible);
 
 // A signal that ends the run (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-// SIGPIPE) has arrived; wherever the editor waits it ends the run at once.
+// SIGPIPE) has arrived; the next wait for a key gives KEYCODE_END_RUN.
 bool ending_signal_pending();
 
-// Ends the run with 128 plus the signal's number, the terminal restored, when one has arrived.
-void end_if_signalled();
+// Once the terminal is given back as the run ends from outside: a further ending signal ends
+// the process at once, whatever it is still doing.
+void let_signals_end_the_run();
 
 }  // namespace console

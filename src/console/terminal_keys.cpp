@@ -29,7 +29,7 @@ struct KeySequence {
 
 // Sequences that terminals send for the keys of the PC key table. Whatever terminfo already
 // knows keeps its own number; the rest are taught to ncurses under private numbers.
-constexpr std::array<KeySequence, 50> KEY_SEQUENCES{{
+constexpr auto KEY_SEQUENCES = std::to_array<KeySequence>({
     {"\033[1~", KEYCODE_HOME},
     {"\033[H", KEYCODE_HOME},
     {"\033OH", KEYCODE_HOME},
@@ -80,14 +80,14 @@ constexpr std::array<KeySequence, 50> KEY_SEQUENCES{{
     {"\033[3~", KEYCODE_DELETE},
     {"\033[Z", KEYCODE_SHIFT_TAB},
     {"\033OM", KEYCODE_ENTER},
-}};
+});
 
 struct FixedKey {
     int curses;
     KeyCode code;
 };
 
-const std::array<FixedKey, 23> FIXED_KEYS{{
+const auto FIXED_KEYS = std::to_array<FixedKey>({
     {KEY_BTAB, KEYCODE_SHIFT_TAB},
     {KEY_HOME, KEYCODE_HOME},
     {KEY_UP, KEYCODE_UP},
@@ -111,7 +111,7 @@ const std::array<FixedKey, 23> FIXED_KEYS{{
     {KEY_SELECT, KEYCODE_END},
     {KEY_SUSPEND, KEYCODE_CTRL_Z},
     {KEY_B2, -76},  // the keypad centre: a key without a character, which nothing uses
-}};
+});
 
 // PC scan codes of the letters and digits, for Alt with a letter or digit.
 constexpr std::string_view SCAN_ORDER_LETTERS = "qwertyuiop....asdfghjkl.....zxcvbnm";

@@ -242,7 +242,7 @@ char line_character(uint8_t glyph) {
         uint8_t directions;
         char vt100;
     };
-    static constexpr std::array<Shape, 10> SHAPES{{
+    static constexpr auto SHAPES = std::to_array<Shape>({
         {LINE_LEFT | LINE_RIGHT, 'q'},
         {LINE_UP | LINE_DOWN, 'x'},
         {LINE_DOWN | LINE_RIGHT, 'l'},
@@ -253,7 +253,7 @@ char line_character(uint8_t glyph) {
         {LINE_UP | LINE_DOWN | LINE_LEFT, 'u'},
         {LINE_LEFT | LINE_RIGHT | LINE_DOWN, 'w'},
         {LINE_LEFT | LINE_RIGHT | LINE_UP, 'v'},
-    }};
+    });
     char vt100 = 'n';
     for (const Shape& shape : SHAPES) {
         if (shape.directions == CP437_LINES[glyph]) vt100 = shape.vt100;

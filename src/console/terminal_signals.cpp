@@ -1,7 +1,7 @@
 // Signals that end the run from outside: noted by the handler, acted on where the editor
 // waits or between the steps of a save. No curses here.
+#include <array>
 #include <csignal>
-#include <cstdlib>
 
 #include "console/terminal.h"
 #include "console/terminal_state.h"
@@ -10,8 +10,8 @@ namespace console {
 
 namespace {
 
-constexpr std::array<int, 8> ENDING_SIGNALS{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                                            SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+constexpr auto ENDING_SIGNALS =
+    std::to_array<int>({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE});
 
 volatile std::sig_atomic_t noted_signal = 0;
 
@@ -33,13 +33,12 @@ bool ending_signal_pending() {
     return noted_signal != 0;
 }
 
-void end_from_outside(int status) {
-    stop_terminal(false);
-    std::exit(status);
+int noted_ending_signal() {
+    return noted_signal;
 }
 
-void end_if_signalled() {
-    if (noted_signal != 0) end_from_outside(128 + noted_signal);
+void let_signals_end_the_run() {
+    for (int signal_number : ENDING_SIGNALS) std::signal(signal_number, SIG_DFL);
 }
 
 }  // namespace console

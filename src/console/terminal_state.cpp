@@ -32,8 +32,9 @@ bool utf8_locale() {
 }
 
 bool reversed_without_colors(int attribute) {
-    static constexpr std::array<double, 16> LUMINANCE{0,   0.1, 0.35, 0.45, 0.2, 0.3, 0.4,  0.65,
-                                                      0.3, 0.4, 0.7,  0.8,  0.5, 0.6, 0.85, 1.0};
+    static constexpr auto LUMINANCE = std::to_array<double>(
+        {0, 0.1, 0.35, 0.45, 0.2, 0.3, 0.4, 0.65, 0.3, 0.4, 0.7, 0.8, 0.5, 0.6, 0.85, 1.0});
+    static_assert(LUMINANCE.size() == 16, "one for each PC color");
     const auto foreground = static_cast<std::size_t>(attribute & 15);
     const auto background = static_cast<std::size_t>((attribute >> 4) & 7);
     return LUMINANCE[background] > LUMINANCE[foreground];

@@ -86,8 +86,9 @@ void forget_shown_screen();
 void learn_fixed_keys();
 void learn_keys();
 
-// The end of the run from outside: a signal, or a terminal that went away.
+// The end of the run from outside: the ending signals are noted, and the number of the one
+// noted (0: none) is asked where the editor waits.
 void install_signal_handlers();
-[[noreturn]] void end_from_outside(int status);
+int noted_ending_signal();
 
 }  // namespace console

@@ -235,7 +235,7 @@ struct KeyAction {
     void (*action)();
 };
 
-constexpr std::array<KeyAction, 19> KEY_MAP{{
+constexpr auto KEY_MAP = std::to_array<KeyAction>({
     {KEYCODE_F10, finish_form},
     {KEYCODE_F1, show_help},
     {KEYCODE_CLICK, click_on_screen},
@@ -255,7 +255,7 @@ constexpr std::array<KeyAction, 19> KEY_MAP{{
     {7, nothing},
     {10, nothing},
     {11, nothing},
-}};
+});
 
 constexpr KeyCode LAST_IGNORED_CONTROL = 31;
 constexpr KeyCode FIRST_IGNORED_CONTROL = 28;
@@ -284,7 +284,7 @@ void read_form_key() {
     move_to(print_row, print_column);
     last_key = read_key();
     if (last_key == KEYCODE_CTRL_A) last_key = KEYCODE_F10;
-    if (last_key == KEYCODE_ESCAPE) abort_requested = 1;
+    if (last_key == KEYCODE_ESCAPE || last_key == KEYCODE_END_RUN) abort_requested = 1;
 }
 
 // The bracketed text of one field, cut so that it always fits the work buffer.

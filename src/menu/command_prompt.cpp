@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
+#include "menu/commands.h"
 #include "menu/help_screen.h"
 #include "menu/menu_display.h"
 #include "table/table_state.h"
@@ -21,36 +22,7 @@ using namespace console;
 
 constexpr std::string_view PROMPT =
     "(A)dd (C)hange (D)elete   (T)itle/colors   (Q)uit  (A,C,D,T,Q)";
-constexpr std::string_view COMMAND_RANGES = "AAaaCCccTTttQQqqDDdd";
-constexpr std::size_t RANGES_WITHOUT_DELETE = 16;
-constexpr std::string_view NO_ADD = "CCCC";
-constexpr std::string_view UNDO_RANGES = "UUuu";
 constexpr int COMMAND_COLUMN = 74;
-
-// The words of the prompt that a click gives as their letter.
-struct CommandWord {
-    std::string_view word;
-    char letter;
-};
-
-constexpr std::array<CommandWord, 5> COMMAND_WORDS{{
-    {"(A)dd", 'A'},
-    {"(C)hange", 'C'},
-    {"(D)elete", 'D'},
-    {"(T)itle/colors", 'T'},
-    {"(Q)uit", 'Q'},
-}};
-
-struct Heading {
-    char command;
-    std::string_view text;
-};
-
-constexpr std::array<Heading, 3> HEADINGS{{
-    {'A', "ADD near which operation?"},
-    {'C', "Pick an operation to CHANGE"},
-    {'D', "Pick an operation to DELETE"},
-}};
 
 // The low byte of a key or a key cell, in upper case.
 char upper(int character) {
@@ -64,28 +36,19 @@ struct PickerKey {
     Move move;
 };
 
-constexpr std::array<PickerKey, 20> PICKER_KEYS{{
-    {KEYCODE_TAB, Move::NEXT},
-    {KEYCODE_DOWN, Move::NEXT},
-    {KEYCODE_SHIFT_TAB, Move::PREVIOUS},
-    {KEYCODE_UP, Move::PREVIOUS},
-    {KEYCODE_HOME, Move::FIRST},
-    {KEYCODE_PAGE_UP, Move::FIRST},
-    {KEYCODE_CTRL_HOME, Move::FIRST},
-    {KEYCODE_CTRL_PAGE_UP, Move::FIRST},
-    {KEYCODE_END, Move::LAST},
-    {KEYCODE_PAGE_DOWN, Move::LAST},
-    {KEYCODE_CTRL_END, Move::LAST},
-    {KEYCODE_CTRL_PAGE_DOWN, Move::LAST},
-    {KEYCODE_ENTER, Move::ACCEPT},
-    {KEYCODE_SPACE, Move::ACCEPT},
-    {KEYCODE_F10, Move::ACCEPT},
-    {KEYCODE_ESCAPE, Move::ABANDON},
-    {KEYCODE_F1, Move::HELP},
-    {KEYCODE_CLICK, Move::CLICK},
-    {KEYCODE_WHEEL_UP, Move::PREVIOUS},
+constexpr auto PICKER_KEYS = std::to_array<PickerKey>({
+    {KEYCODE_TAB, Move::NEXT},           {KEYCODE_DOWN, Move::NEXT},
+    {KEYCODE_SHIFT_TAB, Move::PREVIOUS}, {KEYCODE_UP, Move::PREVIOUS},
+    {KEYCODE_HOME, Move::FIRST},         {KEYCODE_PAGE_UP, Move::FIRST},
+    {KEYCODE_CTRL_HOME, Move::FIRST},    {KEYCODE_CTRL_PAGE_UP, Move::FIRST},
+    {KEYCODE_END, Move::LAST},           {KEYCODE_PAGE_DOWN, Move::LAST},
+    {KEYCODE_CTRL_END, Move::LAST},      {KEYCODE_CTRL_PAGE_DOWN, Move::LAST},
+    {KEYCODE_ENTER, Move::ACCEPT},       {KEYCODE_SPACE, Move::ACCEPT},
+    {KEYCODE_F10, Move::ACCEPT},         {KEYCODE_ESCAPE, Move::ABANDON},
+    {KEYCODE_END_RUN, Move::ABANDON},    {KEYCODE_F1, Move::HELP},
+    {KEYCODE_CLICK, Move::CLICK},        {KEYCODE_WHEEL_UP, Move::PREVIOUS},
     {KEYCODE_WHEEL_DOWN, Move::NEXT},
-}};
+});
 
 Move picker_move(KeyCode key) {
     for (const PickerKey& entry : PICKER_KEYS) {
@@ -148,7 +111,8 @@ int moved_row(Move move, int row) {
 int16_t clicked_command(int row, int column) {
     if (row != prompt_row()) return 0;
     const int first = 40 - static_cast<int>(PROMPT.size()) / 2;
-    for (const CommandWord& command : COMMAND_WORDS) {
+    for (const Command& command : commands()) {
+        if (command.word.empty()) continue;
         const int start = first + static_cast<int>(PROMPT.find(command.word));
         if (column >= start && column < start + static_cast<int>(command.word.size())) {
             return command.letter;
@@ -157,27 +121,13 @@ int16_t clicked_command(int row, int column) {
     return 0;
 }
 
-// The letters the prompt takes now: D needs two operations, A room for one more, U a command
-// to take back.
-void set_command_ranges() {
-    form::RangeList& ranges = form::field_ranges[0];
-    const int16_t count = table::operation_table.count;
-    std::size_t end = count < 2 ? RANGES_WITHOUT_DELETE : COMMAND_RANGES.size();
-    if (count >= table::MAX_OPERATIONS) std::copy(NO_ADD.begin(), NO_ADD.end(), ranges.begin());
-    if (menu_state.undo_available) {
-        std::copy(UNDO_RANGES.begin(), UNDO_RANGES.end(),
-                  ranges.begin() + static_cast<std::ptrdiff_t>(end));
-        end += UNDO_RANGES.size();
-    }
-    ranges[end] = '\0';
-}
-
 // An empty table has no row to point at: Add puts its operation in row 0, Change has nothing.
-void pick_in_empty_table() {
+bool pick_in_empty_table() {
     selected_index = 0;
-    if (command_key == 'A') return;
+    if (command_key == 'A') return true;
     beep();
     form::abort_requested = 1;
+    return false;
 }
 
 }  // namespace
@@ -185,8 +135,7 @@ void pick_in_empty_table() {
 void prompt_command() {
     print_row = static_cast<int16_t>(prompt_row());
     print_centered(PROMPT);
-    form::fill_field(0, prompt_row(), COMMAND_COLUMN, " ", COMMAND_RANGES);
-    set_command_ranges();
+    form::fill_field(0, prompt_row(), COMMAND_COLUMN, " ", command_ranges());
     screen.escape_while_too_small = true;
     for (;;) {
         menu_state.place = Place::PROMPT;
@@ -203,15 +152,10 @@ void prompt_command() {
     screen.escape_while_too_small = false;
 }
 
-void pick_operation() {
+bool pick_operation() {
     print_row = static_cast<int16_t>(prompt_row());
-    for (const Heading& heading : HEADINGS) {
-        if (heading.command == command_key) print_centered(heading.text);
-    }
-    if (table::operation_table.count == 0) {
-        pick_in_empty_table();
-        return;
-    }
+    if (const Command* command = command_for(command_key)) print_centered(command->heading);
+    if (table::operation_table.count == 0) return pick_in_empty_table();
     if (selected_index >= table::operation_table.count) {
         selected_index = static_cast<int16_t>(table::operation_table.count - 1);
     }
@@ -221,7 +165,7 @@ void pick_operation() {
         menu_state.place = Place::PICKER;
         const KeyCode key = read_key();
         const Move move = picker_move(key);
-        if (move == Move::ACCEPT) return;
+        if (move == Move::ACCEPT) return true;
         if (move == Move::HELP) {
             show_help();
             continue;
@@ -230,11 +174,11 @@ void pick_operation() {
             if (!on_an_operation(click)) continue;
             unhighlight(row);
             highlight(click.row);
-            return;
+            return true;
         }
         if (move == Move::ABANDON) {
             form::abort_requested = 1;
-            return;
+            return false;
         }
         if (move != Move::NONE) {
             unhighlight(row);
@@ -249,7 +193,7 @@ void pick_operation() {
         }
         unhighlight(row);
         highlight(menu_layout.first_row + found);
-        return;
+        return true;
     }
 }
 

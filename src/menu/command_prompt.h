@@ -8,6 +8,8 @@
 namespace menu {
 
 void prompt_command();
-void pick_operation();
+// The picker under the command's heading; true when a row was chosen (selected_index names
+// it), false after Esc (abort_requested is set).
+bool pick_operation();
 
 }  // namespace menu

@@ -3,9 +3,11 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "console/frames.h"
 #include "console/screen.h"
+#include "menu/commands.h"
 #include "menu/menu_display.h"
 
 namespace menu {
@@ -19,21 +21,25 @@ struct HelpLine {
     std::string_view meaning;
 };
 
-constexpr std::array<HelpLine, 11> PROMPT_HELP{{
-    {"A", "add an operation (not at 20 operations)"},
-    {"C", "change an operation"},
-    {"D", "delete an operation (not below 2 operations)"},
-    {"T", "title and colors"},
-    {"Q", "save the table and quit"},
-    {"U", "undo the last command, back to the table as loaded"},
+// The prompt's keys after the commands' own lines.
+constexpr auto PROMPT_KEYS_HELP = std::to_array<HelpLine>({
     {"Esc", "quit without saving (asks first after changes)"},
     {"F1, ?", "this help"},
     {"Mouse", "a click on a command gives it"},
     {"Ctrl-Z", "suspend; the shell's fg brings the editor back"},
     {"", "Letters may be typed in either case."},
-}};
+});
 
-constexpr std::array<HelpLine, 8> PICKER_HELP{{
+std::vector<HelpLine> prompt_help() {
+    std::vector<HelpLine> lines;
+    for (const Command& command : commands()) lines.push_back({command.keys, command.help});
+    lines.insert(lines.end(), PROMPT_KEYS_HELP.begin(), PROMPT_KEYS_HELP.end());
+    return lines;
+}
+
+const std::vector<HelpLine> PROMPT_HELP = prompt_help();
+
+constexpr auto PICKER_HELP = std::to_array<HelpLine>({
     {"Up, Down", "previous or next operation, wrapping around"},
     {"Tab, Shift-Tab", "next or previous operation"},
     {"Home, PgUp", "first operation (Ctrl too)"},
@@ -42,9 +48,9 @@ constexpr std::array<HelpLine, 8> PICKER_HELP{{
     {"Enter, Space, F10", "choose the highlighted operation"},
     {"Esc", "back to the command prompt"},
     {"Mouse", "a click chooses a row, the wheel moves the bar"},
-}};
+});
 
-constexpr std::array<HelpLine, 10> OPERATION_FORM_HELP{{
+constexpr auto OPERATION_FORM_HELP = std::to_array<HelpLine>({
     {"F10, Ctrl-A", "finish the form and keep what it shows"},
     {"Esc", "Add: abandon the new operation"},
     {"", "Change: keep what the form shows, like F10"},
@@ -55,9 +61,9 @@ constexpr std::array<HelpLine, 10> OPERATION_FORM_HELP{{
     {"Ins", "insert mode (block cursor) or overwrite (underline)"},
     {"Del, Backspace", "delete under or before the cursor"},
     {"Mouse", "a click on a character puts the cursor there"},
-}};
+});
 
-constexpr std::array<HelpLine, 8> TITLE_HELP{{
+constexpr auto TITLE_HELP = std::to_array<HelpLine>({
     {"Enter, F10, Ctrl-A", "keep this title and go on to the colors"},
     {"Esc", "keep the old title and colors"},
     {"Left, Right", "move inside the title"},
@@ -66,22 +72,22 @@ constexpr std::array<HelpLine, 8> TITLE_HELP{{
     {"Del, Backspace", "delete under or before the cursor"},
     {"Mouse", "a click on a character puts the cursor there"},
     {"", "A title holds up to 65 characters."},
-}};
+});
 
-constexpr std::array<HelpLine, 6> COLORS_HELP{{
+constexpr auto COLORS_HELP = std::to_array<HelpLine>({
     {"0 to 9", "the color's number, as the list shows it"},
     {"Enter, F10, Ctrl-A", "take this color"},
     {"Esc", "foreground: back to the prompt, the new title kept"},
     {"", "background: back to the foreground color"},
     {"Ins, Del, Backspace", "edit the number, as in any field"},
     {"", "Two equal colors are refused with the tone."},
-}};
+});
 
-constexpr std::array<HelpLine, 3> QUESTION_HELP{{
+constexpr auto QUESTION_HELP = std::to_array<HelpLine>({
     {"Y", "yes"},
     {"N, Esc", "no"},
     {"", "Either case."},
-}};
+});
 
 struct HelpPage {
     Place place;
@@ -89,14 +95,14 @@ struct HelpPage {
     std::span<const HelpLine> lines;
 };
 
-const std::array<HelpPage, 6> HELP_PAGES{{
+const auto HELP_PAGES = std::to_array<HelpPage>({
     {Place::PROMPT, "KEYS AT THE COMMAND PROMPT", PROMPT_HELP},
     {Place::PICKER, "KEYS IN THE PICKER", PICKER_HELP},
     {Place::OPERATION_FORM, "KEYS IN THE OPERATION FORM", OPERATION_FORM_HELP},
     {Place::TITLE, "KEYS AT THE TITLE", TITLE_HELP},
     {Place::COLORS, "KEYS ON THE COLOR SCREENS", COLORS_HELP},
     {Place::QUESTION, "KEYS AT A QUESTION", QUESTION_HELP},
-}};
+});
 
 constexpr int FIRST_LINE_ROW = 5;
 constexpr int KEYS_COLUMN = 6;

@@ -1,12 +1,12 @@
 #include "menu/menu_display.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
 #include "console/frames.h"
 #include "console/screen.h"
-#include "form/fields.h"
 #include "table/table_state.h"
 
 namespace menu {
@@ -22,13 +22,9 @@ constexpr int FRAMED_TITLE_COUNT = 14;
 constexpr int UNTITLED_COUNT = 19;
 
 void draw_title() {
-    table::OperationTable& t = table::operation_table;
-    int length = static_cast<int>(std::strlen(t.title.data()));
+    const table::OperationTable& t = table::operation_table;
+    const int length = std::min(static_cast<int>(std::strlen(t.title.data())), LONGEST_SHOWN_TITLE);
     if (length == 0 || t.count >= UNTITLED_COUNT) return;
-    if (length > LONGEST_SHOWN_TITLE) {
-        t.title[LONGEST_SHOWN_TITLE] = '\0';  // the cut stays, and a save writes it
-        length = LONGEST_SHOWN_TITLE;
-    }
     const int column = 40 - length / 2;
     int row = 1;
     if (t.count <= FRAMED_TITLE_COUNT) {
@@ -36,7 +32,7 @@ void draw_title() {
         row = 2;
     }
     move_to(row, column);
-    put_text(t.title.data());
+    put_text(std::string_view(t.title.data(), static_cast<std::size_t>(length)));
 }
 
 int longest_description() {
@@ -50,6 +46,12 @@ int longest_description() {
 }
 
 }  // namespace
+
+void cut_to_shown_title(table::OperationTable& t) {
+    if (std::strlen(t.title.data()) > static_cast<std::size_t>(LONGEST_SHOWN_TITLE)) {
+        t.title[LONGEST_SHOWN_TITLE] = '\0';
+    }
+}
 
 void apply_table_colors() {
     set_normal_colors(table::operation_table.foreground, table::operation_table.background);
@@ -79,7 +81,6 @@ void draw_menu_item(int index, int foreground, int background) {
 
 void draw_menu() {
     const table::OperationTable& t = table::operation_table;
-    form::abort_requested = 0;
     apply_table_colors();
     clear_screen();
     draw_title();

@@ -6,10 +6,15 @@
 
 #include "menu/menu_state.h"
 
+#include "table/operation_table.h"
+
 namespace menu {
 
-// The menu shows at most this much of a title; a longer one is cut when it is drawn.
+// The menu shows at most this much of a title; a longer one is cut where it is stored.
 constexpr int LONGEST_SHOWN_TITLE = 75;
+
+// Cuts a title the menu cannot show whole, as the table is loaded: a save writes what was shown.
+void cut_to_shown_title(table::OperationTable& t);
 
 // The table's colors, as the current colors and the colors most of the screen is drawn in.
 void apply_table_colors();

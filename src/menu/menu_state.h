@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "table/operation_table.h"
 
 namespace menu {
 
@@ -16,15 +19,25 @@ struct MenuLayout {
 // Where the user is, for the help that F1 shows.
 enum class Place : uint8_t { PROMPT, PICKER, OPERATION_FORM, TITLE, COLORS, QUESTION };
 
+// What U puts back: the table before a command, and the row that command touched.
+struct UndoStep {
+    table::OperationTable table;
+    int16_t selected_index;
+};
+
 struct MenuState {
-    // The upper-case letter last accepted at the command prompt: A, C, D, T or Q.
+    // The upper-case letter last accepted at the command prompt.
     int16_t command_key = 0;
     // The operation under the picker's highlight; kept from one command to the next.
     int16_t selected_index = 0;
     MenuLayout menu_layout{};
     Place place = Place::PROMPT;
-    // U at the prompt takes back the last command; the program says whether there is one.
-    bool undo_available = false;
+    // The commands that changed the table, oldest first.
+    std::vector<UndoStep> undo_steps;
+    // Q: the program's save, with every check before it; true when the table was saved.
+    bool (*save_table)() = nullptr;
+    // Set by a command after which the run ends (Q, once saved).
+    bool run_over = false;
 };
 
 extern MenuState menu_state;

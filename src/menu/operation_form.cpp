@@ -32,7 +32,7 @@ struct OperationField {
 
 enum Slot { KEY, DESCRIPTION, DRIVE, PATH, PROGRAM, PARAMETERS, PAUSE };
 
-constexpr std::array<OperationField, 7> OPERATION_FIELDS{{
+constexpr auto OPERATION_FIELDS = std::to_array<OperationField>({
     {4, "A 1-character Command for quick selection", 1, NO_COMMA},
     {7, "A verbal description", 40, NO_COMMA},
     {10, "Disk drive to switch to, before the operation (optional)", 1, "azAZ  "},
@@ -40,10 +40,10 @@ constexpr std::array<OperationField, 7> OPERATION_FIELDS{{
     {16, "The program id or batch file id, example:  PGMNAME.EXE", 12, NO_COMMA},
     {19, "The parameter line you would use, if doing operation from DOS (optional)", 60, PRINTABLE},
     {22, "PAUSE after operation, before returning to Tavelo?", 1, "YYyyNNnn"},
-}};
+});
 
 constexpr int FIELD_COLUMN = 3;
-constexpr std::array<std::string_view, 7> NEW_OPERATION{" ", " ", "C", " ", " ", " ", "Y"};
+constexpr auto NEW_OPERATION = std::to_array<std::string_view>({" ", " ", "C", " ", " ", " ", "Y"});
 constexpr std::string_view ADD_QUESTION = "Add (A)bove or (B)elow ";
 constexpr int ADD_ANSWER_COLUMN = 53;
 constexpr std::string_view ADD_MARKER = "\xCD\x10";

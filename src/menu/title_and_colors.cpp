@@ -26,16 +26,27 @@ constexpr int COLOR_COLUMN = 55;
 constexpr int LIST_FIRST_ROW = 5;
 constexpr int LAST_FOREGROUND = 15;
 
-constexpr std::array<std::string_view, 8> FOREGROUND_COLORS{
-    "0 - Black      8 - Grey     ", "1 - Blue       9 - L.Blue   ", "2 - Green     10 - L.Green  ",
-    "3 - Cyan      11 - L.Cyan   ", "4 - Red       12 - L.Red    ", "5 - Magenta   13 - L.Magenta",
-    "6 - Brown     14 - Yellow   ", "7 - White     15 - L.White  ",
-};
+constexpr auto FOREGROUND_COLORS = std::to_array<std::string_view>({
+    "0 - Black      8 - Grey     ",
+    "1 - Blue       9 - L.Blue   ",
+    "2 - Green     10 - L.Green  ",
+    "3 - Cyan      11 - L.Cyan   ",
+    "4 - Red       12 - L.Red    ",
+    "5 - Magenta   13 - L.Magenta",
+    "6 - Brown     14 - Yellow   ",
+    "7 - White     15 - L.White  ",
+});
 
-constexpr std::array<std::string_view, 8> BACKGROUND_COLORS{
-    "0 - Black  ", "1 - Blue   ", "2 - Green  ", "3 - Cyan   ",
-    "4 - Red    ", "5 - Magenta", "6 - Brown  ", "7 - White  ",
-};
+constexpr auto BACKGROUND_COLORS = std::to_array<std::string_view>({
+    "0 - Black  ",
+    "1 - Blue   ",
+    "2 - Green  ",
+    "3 - Cyan   ",
+    "4 - Red    ",
+    "5 - Magenta",
+    "6 - Brown  ",
+    "7 - White  ",
+});
 
 struct ColorScreen {
     std::string_view heading;

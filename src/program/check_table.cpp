@@ -1,8 +1,5 @@
 #include "program/check_table.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -22,10 +19,9 @@ namespace {
 
 using table::HEADER_FIELDS;
 using table::HEADER_KEEPS;
+using table::RAW_KEEP;
 using table::ROW_FIELDS;
-using table::ROW_KEEPS;
 
-constexpr std::size_t RAW_KEEP = 1 << 16;
 constexpr std::size_t WHOLE = static_cast<std::size_t>(table::TITLE_WIDTH);
 constexpr std::string_view WRITTEN_END = "\r\n";
 
@@ -35,21 +31,27 @@ struct TextField {
     int width;
 };
 
-constexpr std::array<TextField, 5> TEXT_FIELDS{{
+constexpr auto TEXT_FIELDS = std::to_array<TextField>({
     {2, "description", table::DESCRIPTION_WIDTH},
     {3, "drive", table::DRIVE_WIDTH},
     {4, "path", table::PATH_WIDTH},
     {5, "program", table::PROGRAM_WIDTH},
     {6, "parameters", table::PARAMETERS_WIDTH},
-}};
+});
 
 struct Check {
     std::string path;
     std::FILE* out;
-    table::LoadResult loaded;
+    const table::OperationTable& table;
+    table::LoadResult loaded{};
     int findings = 0;
+    std::map<char, long> letters{};  // each command letter and the line it is first on
+    long ending_line = 0;            // the line that ended the table, and how many it took along
+    std::string ending{};
+    long lines_not_read = 0;
+    std::string report{};  // written once the whole file was read
     void say(long line, const std::string& message) {
-        std::fprintf(out, "%s:%ld: %s\n", path.c_str(), line, message.c_str());
+        report += path + ":" + std::to_string(line) + ": " + message + "\n";
         ++findings;
     }
 };
@@ -74,7 +76,7 @@ void compare_with_writer(Check& check, long number, const table::TableLine& line
 }
 
 void check_colors(Check& check, const table::TableLine& line) {
-    const table::OperationTable& t = table::operation_table;
+    const table::OperationTable& t = check.table;
     const int foreground = line.numbers[0];
     const int background = line.numbers[1];
     if ((foreground & 15) != foreground) {
@@ -104,20 +106,23 @@ void check_header(Check& check, const table::TableLine& line, int64_t length) {
             check.say(1, "the header has no title: \"TAVELO\" stays");
     }
     if (line.field_count == HEADER_FIELDS && line.lengths[3] > WHOLE) {
-        check.say(1, "the title is cut to 80 characters (it has " +
+        check.say(1, "the title is cut to " + std::to_string(WHOLE) + " characters (it has " +
                          std::to_string(line.lengths[3]) + ")");
     }
-    const auto title = static_cast<int>(std::strlen(table::operation_table.title.data()));
+    const auto title = static_cast<int>(std::strlen(check.table.title.data()));
     if (title > menu::LONGEST_SHOWN_TITLE) {
         check.say(1, "the menu shows only the first " + std::to_string(menu::LONGEST_SHOWN_TITLE) +
                          " characters of the title, and a save keeps only those");
     }
-    compare_with_writer(check, 1, line, length, table::header_line());
+    compare_with_writer(check, 1, line, length, table::header_line(check.table));
 }
 
-void check_row(Check& check, long number, const table::TableLine& line, std::size_t row,
-               std::map<char, long>& letters) {
-    const table::OperationTable& t = table::operation_table;
+void check_row(Check& check, const table::ReadLine& read) {
+    const long number = read.number;
+    const table::TableLine& line = read.line;
+    const std::size_t row = read.row;
+    const table::OperationTable& t = check.table;
+    std::map<char, long>& letters = check.letters;
     const char key = static_cast<char>(t.keys[row] & 0xFF);
     if (line.lengths[0] > 1)
         check.say(number, "only the first character of the command field is kept");
@@ -129,8 +134,9 @@ void check_row(Check& check, long number, const table::TableLine& line, std::siz
                               ": this one cannot be typed in the picker");
     }
     if (line.field_count < ROW_FIELDS) {
-        check.say(number, "the line has " + std::to_string(line.field_count) +
-                              " of the 7 fields: the others keep what that row held before");
+        check.say(number, "the line has " + std::to_string(line.field_count) + " of the " +
+                              std::to_string(ROW_FIELDS) +
+                              " fields: the others keep what that row held before");
     }
     if (line.field_count > 1) {
         if (line.lengths[1] > 1)
@@ -144,7 +150,7 @@ void check_row(Check& check, long number, const table::TableLine& line, std::siz
         }
     }
     for (const TextField& field : TEXT_FIELDS) {
-        const bool stored = (check.loaded.stored_fields[row] >> field.index) & 1;
+        const bool stored = (read.stored >> field.index) & 1;
         if (stored && line.lengths[field.index] > static_cast<std::size_t>(field.width)) {
             check.say(number, std::string("the ") + field.name + " is cut to " +
                                   std::to_string(field.width) + " characters (it has " +
@@ -153,69 +159,62 @@ void check_row(Check& check, long number, const table::TableLine& line, std::siz
     }
 }
 
-// Lines from the reader's position to the end of the file.
-long lines_left(table::LineReader& reader, table::TableLine& line) {
-    long lines = 0;
-    while (table::read_table_line(reader, ROW_KEEPS, line) > 0) ++lines;
-    return lines;
-}
-
-bool check_rows(Check& check, table::LineReader& reader) {
-    table::TableLine line;
-    line.raw_keep = RAW_KEEP;
-    std::map<char, long> letters;
-    long number = 1;
-    for (std::size_t row = 0;; ++row) {
-        const int64_t length = table::read_table_line(reader, ROW_KEEPS, line);
-        ++number;
-        if (length < 0) return false;
-        if (length == 0) return true;
-        if (line.first_byte < 32) {
-            const std::string what = length == 1 ? "an empty line"
-                                                 : "a control character (code " +
-                                                       std::to_string(line.first_byte) +
-                                                       ") at the start of the line";
-            const long lost = lines_left(reader, line) + (length > 1 ? 1 : 0);
-            if (lost > 0)
-                check.say(number,
-                          what + " ends the table: " + lines(lost) + " from here on not read");
-            return true;
-        }
-        if (row == static_cast<std::size_t>(table::MAX_OPERATIONS)) {
-            const long more = lines_left(reader, line) + 1;
-            check.say(number, "rows after the 20th are not read: " + lines(more) + " more");
-            return true;
-        }
-        check_row(check, number, line, row, letters);
-        compare_with_writer(check, number, line, length, table::row_line(row));
+// The line that ended the table early; the lines after it are counted as they come.
+void note_end(Check& check, const table::ReadLine& read) {
+    check.ending_line = read.number;
+    check.lines_not_read = 1;
+    if (read.role == table::LineRole::PAST_LAST_ROW) {
+        check.ending =
+            "rows after the " + std::to_string(table::MAX_OPERATIONS) + "th are not read: ";
+        return;
     }
+    check.ending = read.length == 1
+                       ? "an empty line"
+                       : "a control character (code " + std::to_string(read.line.first_byte) +
+                             ") at the start of the line";
+    check.ending += " ends the table: ";
+    // An empty line that ends the table loses nothing by itself.
+    if (read.length == 1) check.lines_not_read = 0;
 }
 
-int cannot_read(const std::string& path, const std::string& why) {
-    say_cannot_read(path, why);
-    return 2;
+void say_end(Check& check) {
+    if (check.ending.empty() || check.lines_not_read == 0) return;
+    const bool more = check.ending.starts_with("rows after");
+    check.say(check.ending_line, check.ending + lines(check.lines_not_read) +
+                                     (more ? " more" : " from here on not read"));
+}
+
+void check_line(Check& check, const table::ReadLine& read) {
+    switch (read.role) {
+        case table::LineRole::HEADER:
+            check_header(check, read.line, read.length);
+            break;
+        case table::LineRole::ROW:
+            check_row(check, read);
+            compare_with_writer(check, read.number, read.line, read.length,
+                                table::row_line(check.table, read.row));
+            break;
+        case table::LineRole::ENDS_TABLE:
+        case table::LineRole::PAST_LAST_ROW:
+            note_end(check, read);
+            break;
+        case table::LineRole::NOT_READ:
+            ++check.lines_not_read;
+            break;
+    }
 }
 
 }  // namespace
 
 int check_table(const std::string& path, std::FILE* out) {
-    table::restore_built_in_table();
-    table::table_path = path;
-    Check check{path, out, table::load_table()};
+    static table::OperationTable checked;
+    checked = table::built_in_table();
+    Check check{path, out, checked};
+    check.loaded = table::load_table(
+        checked, path, [&check](const table::ReadLine& read) { check_line(check, read); });
     if (refused_as_unreadable(path, check.loaded)) return 2;
-
-    // The same file again, line by line, beside what the reader made of it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return cannot_read(path, std::strerror(errno));
-    static table::LineReader reader;
-    table::start_reading(reader, fd);
-    table::TableLine header;
-    header.raw_keep = RAW_KEEP;
-    const int64_t length = table::read_table_line(reader, HEADER_KEEPS, header);
-    const bool read =
-        length >= 0 && (check_header(check, header, length), check_rows(check, reader));
-    ::close(fd);
-    if (!read) return cannot_read(path, std::strerror(reader.error));
+    say_end(check);
+    std::fputs(check.report.c_str(), out);
     return check.findings > 0 ? 1 : 0;
 }
 

@@ -3,6 +3,9 @@
 #include <getopt.h>
 
 #include <array>
+#include <vector>
+
+#include "menu/commands.h"
 
 namespace program {
 
@@ -10,14 +13,14 @@ namespace {
 
 enum LongOnly { NO_MOUSE = 256, CHECK, PRINT };
 
-constexpr std::array<option, 6> OPTIONS{{
+constexpr auto OPTIONS = std::to_array<option>({
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"check", no_argument, nullptr, CHECK},
     {"print", no_argument, nullptr, PRINT},
     {"no-mouse", no_argument, nullptr, NO_MOUSE},
     {nullptr, 0, nullptr, 0},
-}};
+});
 
 CommandLine wrong(std::string problem) {
     CommandLine line;
@@ -88,6 +91,39 @@ CommandLine read_command_line(int argc, char** argv) {
     return line;
 }
 
+namespace {
+
+constexpr std::size_t HELP_WIDTH = 78;
+constexpr std::string_view PROMPT_LABEL = "Command prompt: ";
+
+// The items after a label, comma-separated and wrapped under the first.
+std::string wrapped_list(std::string_view label, const std::vector<std::string>& items) {
+    std::string text(label);
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = items[i] + (i + 1 < items.size() ? "," : ".");
+        const bool first = text.size() == label.size();
+        if (!first && text.size() - line_start + 1 + item.size() > HELP_WIDTH) {
+            text += '\n';
+            line_start = text.size();
+            text.append(label.size(), ' ');
+        } else if (!first) {
+            text += ' ';
+        }
+        text += item;
+    }
+    return text + "\n";
+}
+
+std::string prompt_keys() {
+    std::vector<std::string> items = menu::command_summaries();
+    items.insert(items.end(), {"Esc quit without saving (asks when there are changes)",
+                               "F1 or ? the keys of the place you are in"});
+    return wrapped_list(PROMPT_LABEL, items);
+}
+
+}  // namespace
+
 std::string usage_text() {
     return "Usage: tavelo-edit [OPTION]... [TABLE-FILE]\n"
            "Edits the operation table of the Tavelo menu shell on an 80x25 screen.\n"
@@ -95,10 +131,8 @@ std::string usage_text() {
            "Without TABLE-FILE, tavelo.tbl in the current directory is used if it exists,\n"
            "otherwise tavelo.tbl in the directory that holds the program if it exists there;\n"
            "with neither, Q creates tavelo.tbl in the current directory.\n"
-           "\n"
-           "Command prompt: A add, C change, D delete, T title and colors, U undo,\n"
-           "                Q save and quit, Esc quit without saving (asks when there are\n"
-           "                changes), F1 or ? the keys of the place you are in.\n"
+           "\n" +
+           prompt_keys() +
            "Picker:         arrows, Tab, Home, End, PgUp, PgDn or the command letter;\n"
            "                Enter, Space or F10 chooses, Esc goes back.\n"
            "Forms:          F10 or Ctrl-A finishes, Esc abandons (the Change form keeps\n"

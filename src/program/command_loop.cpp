@@ -1,22 +1,19 @@
 #include "program/command_loop.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "console/frames.h"
 #include "console/screen.h"
-#include "console/terminal.h"
 #include "form/fields.h"
 #include "menu/command_prompt.h"
+#include "menu/commands.h"
 #include "menu/help_screen.h"
 #include "menu/menu_display.h"
 #include "menu/message_line.h"
-#include "menu/operation_form.h"
-#include "menu/title_and_colors.h"
+#include "menu/undo.h"
 #include "program/program_state.h"
 #include "program/table_guard.h"
-#include "program/undo.h"
 #include "table/table_file.h"
 
 namespace program {
@@ -32,17 +29,6 @@ constexpr std::string_view RIGHTS_LINE = "Copyright the tavelo-edit authors";
 constexpr std::string_view LICENCE_LINE = "Released under the MIT License";
 constexpr std::string_view PURPOSE_LINE = "The operation table editor of the Tavelo menu shell";
 constexpr std::string_view NOT_SAVED = "Not saved: ";
-
-struct Command {
-    char key;
-    void (*action)();
-};
-
-constexpr std::array<Command, 3> ACTIONS{{
-    {'A', menu::add_operation},
-    {'C', menu::change_operation},
-    {'D', menu::delete_operation},
-}};
 
 void show_notice() {
     ProgramState& state = program_state;
@@ -66,8 +52,9 @@ bool quit_with_save() {
         return false;
     }
     if (!may_replace_table()) return false;
-    const table::SaveResult result = table::save_table();
-    if (result.stopped) console::end_if_signalled();
+    const table::SaveResult result = table::save_table(table::operation_table, table::table_path);
+    // A save abandoned for the end of the run: the next wait for a key ends it.
+    if (result.stopped) return false;
     if (!result.saved) {
         fail_to_save(result.reason, result.path);
         return false;
@@ -76,55 +63,46 @@ bool quit_with_save() {
     return true;
 }
 
+// The command, with the picker first where it needs a row, kept as a step of undo where it
+// changes the table.
+void run_command(const menu::Command& command) {
+    const menu::UndoStep before = menu::command_start();
+    if (!command.heading.empty() && !menu::pick_operation()) return;
+    // The row an undo selects: the one picked, or the one selected before the command.
+    const int16_t touched =
+        command.undo_selects_before ? before.selected_index : menu::selected_index;
+    command.action();
+    if (command.remembered) menu::remember_command(before, touched);
+}
+
 }  // namespace
 
 void start_editor() {
     form::reset_field_buffers();
     form::form_state.help = menu::show_help;
+    menu::menu_state.save_table = quit_with_save;
     menu::apply_table_colors();
     clear_screen();
-}
-
-void dispatch_command() {
-    for (const Command& command : ACTIONS) {
-        if (command.key == menu::command_key) command.action();
-    }
 }
 
 void run_command_loop() {
     bool first_preview = true;
     for (;;) {
+        form::abort_requested = 0;
         menu::draw_menu();
         if (first_preview) program_state.as_loaded = table::operation_table;
         first_preview = false;
         show_notice();
-        menu::menu_state.undo_available = undo_available();
         menu::prompt_command();
+        if (run_ending() != 0) return;
         if (form::abort_requested) {
             if (may_discard_changes()) return;
             continue;
         }
-        if (menu::command_key == 'Q') {
-            if (quit_with_save()) return;
-            continue;
+        if (const menu::Command* command = menu::command_for(menu::command_key)) {
+            run_command(*command);
         }
-        if (menu::command_key == 'U') {
-            undo_last_command();
-            continue;
-        }
-        const UndoStep before = command_start();
-        if (menu::command_key == 'T') {
-            menu::edit_title_and_colors();
-            remember_command(before, before.selected_index);
-            continue;
-        }
-        menu::pick_operation();
-        if (form::abort_requested) continue;
-        // Undoing an Add selects the row selected before it; the others, the row they touched.
-        const int16_t touched =
-            menu::command_key == 'A' ? before.selected_index : menu::selected_index;
-        dispatch_command();
-        remember_command(before, touched);
+        if (menu::menu_state.run_over || run_ending() != 0) return;
     }
 }
 

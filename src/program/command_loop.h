@@ -6,13 +6,9 @@ namespace program {
 // Field buffers to a single blank, the table's colors, a clear screen.
 void start_editor();
 
-// Reads the table file and notes what the user must be told of it and what Q must check.
-void load_table_file();
-
 // Preview, command, action, until Q saved the table or Esc at the command prompt.
 void run_command_loop();
 
-void dispatch_command();
 void show_exit_screen();
 
 }  // namespace program

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "program/command_loop.h"
 #include "program/print_menu.h"
 #include "program/program_state.h"
+#include "program/table_guard.h"
 #include "program/table_location.h"
 #include "table/table_file.h"
 
@@ -44,11 +47,26 @@ int answer_without_editing(const program::CommandLine& line) {
     }
 }
 
-}  // namespace
+// What was written to standard output reached it, or the run fails: an answer lost to a full
+// disk or a closed pipe is no success.
+int with_output_checked(int status) {
+    const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    const int error = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (flushed && closed) return status;
+    std::fprintf(stderr, "tavelo-edit: write error: %s\n", std::strerror(flushed ? errno : error));
+    return EXIT_WRONG_CALL;
+}
 
-int main(int argc, char** argv) {
-    const program::CommandLine line = program::read_command_line(argc, argv);
-    if (line.request != program::Request::EDIT) return answer_without_editing(line);
+// The run ended from outside: the terminal first, then nothing else to wait for.
+int end_from_outside(int status) {
+    console::stop_terminal(false);
+    console::let_signals_end_the_run();
+    table::table_store().release();
+    return status;
+}
+
+int edit(const program::CommandLine& line) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::fputs("tavelo-edit: standard input and output must be a terminal\n", stderr);
         return EXIT_CANNOT_START;
@@ -66,12 +84,13 @@ int main(int argc, char** argv) {
         program::start_editor();
         program::load_table_file();
         program::run_command_loop();
+        if (console::run_ending() != 0) return end_from_outside(console::run_ending());
         program::show_exit_screen();
         console::set_cursor_shape(console::CURSOR_NORMAL);
         console::stop_terminal(true);
         const std::string& note = program::program_state.closing_note;
         if (!note.empty()) std::fprintf(stderr, "tavelo-edit: %s\n", note.c_str());
-        table::release_replaced_table();
+        table::table_store().release();
     } catch (const std::exception& failure) {
         // Nothing was written since the last Q; the terminal at least comes back.
         console::stop_terminal(false);
@@ -79,4 +98,13 @@ int main(int argc, char** argv) {
         return EXIT_CANNOT_START;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const program::CommandLine line = program::read_command_line(argc, argv);
+    if (line.request != program::Request::EDIT)
+        return with_output_checked(answer_without_editing(line));
+    return edit(line);
 }

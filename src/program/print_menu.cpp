@@ -16,7 +16,7 @@ namespace program {
 int print_menu(const std::string& path) {
     table::table_path = path;
     start_editor();
-    if (refused_as_unreadable(path, table::load_table())) return 2;
+    if (refused_as_unreadable(path, table::load_table(table::operation_table, path))) return 2;
     menu::draw_menu();
     // NO_COLOR set and not empty: no color sequences.
     const char* no_color = std::getenv("NO_COLOR");

@@ -2,17 +2,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "table/table_reader.h"
 
 namespace program {
-
-// What U puts back: the table before a command, and the row that command touched.
-struct UndoStep {
-    table::OperationTable table;
-    int16_t selected_index;
-};
 
 struct ProgramState {
     // What the reader found at start-up, for the checks before Q replaces the file.
@@ -25,8 +18,6 @@ struct ProgramState {
     std::string closing_note;
     // The table as the first preview showed it, to tell whether there is anything to lose.
     table::OperationTable as_loaded = table::built_in_table();
-    // The commands that changed the table, oldest first.
-    std::vector<UndoStep> undo_steps;
 };
 
 extern ProgramState program_state;

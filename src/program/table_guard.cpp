@@ -1,12 +1,10 @@
 #include "program/table_guard.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "menu/menu_display.h"
 #include "menu/message_line.h"
 #include "program/program_state.h"
 #include "table/table_state.h"
@@ -16,20 +14,6 @@ namespace program {
 namespace {
 
 constexpr std::string_view NOT_REGULAR = "not a regular file";
-
-// The file at the table path as it is now.
-table::FileIdentity current_identity() {
-    struct stat info {};
-    if (::stat(table::table_path.c_str(), &info) != 0) return {};
-    return table::identity_of(info);
-}
-
-bool read_only() {
-    struct stat info {};
-    if (::stat(table::table_path.c_str(), &info) != 0) return false;
-    return (info.st_mode & 0222) == 0 ||
-           (::access(table::table_path.c_str(), W_OK) != 0 && errno == EACCES);
-}
 
 bool ask(std::string_view condition) {
     return menu::ask_yes_no(table::table_path + std::string(condition) + ": replace it? (Y/N)",
@@ -65,7 +49,8 @@ bool refused_as_unreadable(const std::string& path, const table::LoadResult& loa
 
 void load_table_file() {
     ProgramState& state = program_state;
-    state.loaded = table::load_table();
+    state.loaded = table::load_table(table::operation_table, table::table_path);
+    menu::cut_to_shown_title(table::operation_table);
     const std::string failure = nothing_read(state.loaded, false);
     if (failure.empty()) return;
     state.notice = table::table_path + " read error: " + failure;
@@ -88,9 +73,9 @@ bool may_replace_table() {
     const table::LoadResult& loaded = program_state.loaded;
     const std::string failure = read_failure(loaded);
     if (!failure.empty()) return ask(" could not be read (" + failure + ")");
-    const table::FileIdentity now = current_identity();
+    const table::FileIdentity now = table::table_store().identity(table::table_path);
     if (now.exists && !(now == loaded.identity)) return ask(" changed since it was read");
-    if (read_only()) return ask(" is read-only");
+    if (table::table_store().read_only(table::table_path)) return ask(" is read-only");
     return true;
 }
 

@@ -18,12 +18,12 @@ struct BuiltInRow {
     const char* parameters;
 };
 
-constexpr std::array<BuiltInRow, 4> BUILT_IN_ROWS{{
+constexpr auto BUILT_IN_ROWS = std::to_array<BuiltInRow>({
     {'F', 'P', "Database", "\\ZDB", "ZDB.EXE", ""},
     {'C', ' ', "Spreadsheet", "\\ZSS", "ZSS.EXE", ""},
     {'T', ' ', "Word Processing", "\\ZWP", "ZWPROC.EXE", "?Document_name"},
     {'D', ' ', "DOS COMMAND", "", "COMMAND.COM", "?DOS_command"},
-}};
+});
 
 template <typename Cell>
 bool same_cell(const Cell& a, const Cell& b) {

@@ -21,7 +21,7 @@ int peek_byte(LineReader& reader) {
     if (reader.begin == reader.end) {
         ssize_t got;
         do {
-            got = file_calls.read(reader.fd, reader.buffer.data(), reader.buffer.size());
+            got = reader.read(reader.fd, reader.buffer.data(), reader.buffer.size());
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             reader.error = errno;
@@ -58,8 +58,7 @@ void store_text(std::array<char, N>& cell, const std::string& text) {
     trim_right(cell.data());
 }
 
-void take_header(const TableLine& line, LoadResult& result) {
-    OperationTable& t = operation_table;
+void take_header(OperationTable& t, const TableLine& line, LoadResult& result) {
     if (line.field_count < 2) return;
     t.foreground = line.numbers[0];
     t.background = line.numbers[1];
@@ -69,8 +68,7 @@ void take_header(const TableLine& line, LoadResult& result) {
     result.title_stored = true;
 }
 
-void reduce_colors() {
-    OperationTable& t = operation_table;
+void reduce_colors(OperationTable& t) {
     t.foreground = static_cast<int16_t>(t.foreground & 15);
     t.background = static_cast<int16_t>(t.background & 7);
     if (t.foreground == t.background) ++t.foreground;
@@ -83,8 +81,7 @@ constexpr uint8_t bit(RowField field) {
 }
 
 // Cells that the line does not reach keep what the row held before. Returns the fields stored.
-uint8_t take_row(const TableLine& line, std::size_t row) {
-    OperationTable& t = operation_table;
+uint8_t take_row(OperationTable& t, const TableLine& line, std::size_t row) {
     t.keys[row] = static_cast<uint16_t>(line.first_byte);
     uint8_t stored = bit(KEY);
     if (line.field_count < 2) return stored;
@@ -112,45 +109,55 @@ void note_read_failure(LoadResult& result, const LineReader& reader) {
     ++result.failed_reads;
 }
 
-FileKind kind_of(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::REGULAR;
-    if (S_ISDIR(mode)) return FileKind::DIRECTORY;
-    return FileKind::OTHER;
-}
-
-void read_rows(LineReader& reader, LoadResult& result) {
-    OperationTable& t = operation_table;
-    TableLine line;
-    const int64_t header = read_table_line(reader, HEADER_KEEPS, line);
-    if (header < 0) note_read_failure(result, reader);
-    if (header > 0) take_header(line, result);
-    reduce_colors();
-
-    t.count = 0;
-    while (t.count < MAX_OPERATIONS) {
+// The lines after the one that ended the table, for a visitor.
+void visit_the_rest(LineReader& reader, TableLine& line, long number, LoadResult& result,
+                    const LineVisitor& visit) {
+    for (;;) {
         const int64_t got = read_table_line(reader, ROW_KEEPS, line);
         if (got < 0) note_read_failure(result, reader);
-        if (got <= 0 || line.first_byte < 32) break;
+        if (got <= 0) return;
+        visit(ReadLine{line, got, LineRole::NOT_READ, 0, ++number, 0});
+    }
+}
+
+void read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
+               const LineVisitor& visit) {
+    TableLine line;
+    if (visit) line.raw_keep = RAW_KEEP;
+    const int64_t header = read_table_line(reader, HEADER_KEEPS, line);
+    if (header < 0) note_read_failure(result, reader);
+    if (header > 0) take_header(t, line, result);
+    reduce_colors(t);
+    if (visit && header >= 0) visit(ReadLine{line, header, LineRole::HEADER, 0, 1, 0});
+
+    t.count = 0;
+    long number = 1;
+    for (;;) {
+        const int64_t got = read_table_line(reader, ROW_KEEPS, line);
+        if (got < 0) note_read_failure(result, reader);
+        if (got <= 0) return;
+        ++number;
+        const bool ends = line.first_byte < 32;
+        if (ends || t.count == MAX_OPERATIONS) {
+            if (!visit) return;
+            const LineRole role = ends ? LineRole::ENDS_TABLE : LineRole::PAST_LAST_ROW;
+            visit(ReadLine{line, got, role, 0, number, 0});
+            visit_the_rest(reader, line, number, result, visit);
+            return;
+        }
         const auto row = static_cast<std::size_t>(t.count);
-        result.stored_fields[row] = take_row(line, row);
+        result.stored_fields[row] = take_row(t, line, row);
         ++t.count;
+        if (visit)
+            visit(ReadLine{line, got, LineRole::ROW, row, number, result.stored_fields[row]});
     }
 }
 
 }  // namespace
 
-bool FileIdentity::operator==(const FileIdentity& other) const {
-    return exists == other.exists && device == other.device && inode == other.inode &&
-           size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-}
-
-FileIdentity identity_of(const struct stat& info) {
-    return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
-void start_reading(LineReader& reader, int fd) {
+void start_reading(LineReader& reader, int fd, ssize_t (*read)(int, void*, std::size_t)) {
     reader.fd = fd;
+    reader.read = read;
     reader.begin = 0;
     reader.end = 0;
     reader.error = 0;
@@ -206,29 +213,22 @@ int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, 
     return length + 1;
 }
 
-LoadResult load_table() {
+LoadResult load_table(OperationTable& table, const std::string& path, const LineVisitor& visit) {
+    const TableStore& store = table_store();
+    const OpenedTable opened = store.open(path);
     LoadResult result;
-    const int fd =
-        file_calls.open(table_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) {
-        if (errno != ENOENT) result.open_error = errno;
-        return result;
+    result.kind = opened.kind;
+    result.open_error = opened.error;
+    result.identity = opened.identity;
+    if (opened.fd < 0) return result;
+    static LineReader reader;
+    start_reading(reader, opened.fd, store.read);
+    read_rows(table, reader, result, visit);
+    const int closed = store.close(opened.fd);
+    if (closed != 0 && result.read_error == 0) {
+        result.read_error = closed;
+        ++result.failed_reads;
     }
-    result.opened = true;
-    struct stat info {};
-    if (file_calls.fstat(fd, &info) != 0) {
-        result.open_error = errno;
-        file_calls.close(fd);
-        return result;
-    }
-    result.kind = kind_of(info.st_mode);
-    result.identity = identity_of(info);
-    if (result.kind == FileKind::REGULAR) {
-        static LineReader reader;
-        start_reading(reader, fd);
-        read_rows(reader, result);
-    }
-    file_calls.close(fd);
     return result;
 }
 

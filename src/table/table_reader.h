@@ -8,33 +8,37 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 
 #include "table/operation_table.h"
+#include "table/table_store.h"
 
 namespace table {
 
 // Reads lines of any length from an open file through a fixed buffer.
 struct LineReader {
     int fd = -1;
+    ssize_t (*read)(int fd, void* data, std::size_t size) = nullptr;
     std::array<char, 65536> buffer{};
     std::size_t begin = 0;
     std::size_t end = 0;
     int error = 0;  // errno of a failed read
 };
 
-// Starts reading an open file; the buffer itself is not cleared.
-void start_reading(LineReader& reader, int fd);
+// Starts reading an open file through read; the buffer itself is not cleared.
+void start_reading(LineReader& reader, int fd, ssize_t (*read)(int, void*, std::size_t));
 
 constexpr std::size_t MAX_LINE_FIELDS = 7;
 constexpr std::size_t HEADER_FIELDS = 4;
 constexpr std::size_t ROW_FIELDS = 7;
 
 // How many bytes of each field the reader keeps: the title, and each cell at its width.
-constexpr std::array<std::size_t, HEADER_FIELDS> HEADER_KEEPS{0, 0, 0, TITLE_WIDTH};
-constexpr std::array<std::size_t, ROW_FIELDS> ROW_KEEPS{
-    1, 1, DESCRIPTION_WIDTH, DRIVE_WIDTH, PATH_WIDTH, PROGRAM_WIDTH, PARAMETERS_WIDTH};
+constexpr auto HEADER_KEEPS = std::to_array<std::size_t>({0, 0, 0, TITLE_WIDTH});
+constexpr auto ROW_KEEPS = std::to_array<std::size_t>(
+    {1, 1, DESCRIPTION_WIDTH, DRIVE_WIDTH, PATH_WIDTH, PROGRAM_WIDTH, PARAMETERS_WIDTH});
+static_assert(HEADER_KEEPS.size() == HEADER_FIELDS && ROW_KEEPS.size() == ROW_FIELDS);
 
 // One line split at its commas into at most a given number of fields, the last taking the rest
 // of the line, commas included. Each field keeps only its first bytes, so a line of any length
@@ -55,24 +59,32 @@ struct TableLine {
 // the read fails. Line ends: CR LF, LF CR, CR, LF.
 int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, TableLine& line);
 
-// A file as the editor saw it, to tell at a save whether another program changed it since.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    bool operator==(const FileIdentity& other) const;
+// What a line was to the reader, for a caller that looks at every line of the file.
+enum class LineRole {
+    HEADER,
+    ROW,
+    ENDS_TABLE,     // an empty line, or one that starts with a control character
+    PAST_LAST_ROW,  // the line after the 20th row
+    NOT_READ,       // a line after either of those two
 };
 
-FileIdentity identity_of(const struct stat& info);
+struct ReadLine {
+    const TableLine& line;
+    int64_t length;  // as read_table_line gives it
+    LineRole role;
+    std::size_t row;  // for ROW: the row it was stored into
+    long number;      // 1 for the header
+    uint8_t stored;   // for ROW: bit i set when field i was stored into the row
+};
 
-enum class FileKind { MISSING, REGULAR, DIRECTORY, OTHER };
+// Called for every line of the file in turn, a row once it is stored; with a visitor the reader
+// reads on to the end of the file and keeps up to RAW_KEEP bytes of each line in raw.
+using LineVisitor = std::function<void(const ReadLine&)>;
+constexpr std::size_t RAW_KEEP = 1 << 16;
 
 // What load_table found, for its caller to tell the user; the reader itself shows nothing.
 struct LoadResult {
     FileKind kind = FileKind::MISSING;
-    bool opened = false;
     int open_error = 0;    // errno of a failed open or look at the file (ENOENT: no file yet)
     int read_error = 0;    // errno of the first failed read; 0 when the file was read whole
     int failed_reads = 0;  // each failed read (a failed header read, then at most one more)
@@ -88,8 +100,9 @@ struct LoadResult {
     }
 };
 
-// Reads the file at table_path into the table. Opens only regular files (without blocking, so
-// a FIFO or a device never hangs the run) and reads nothing from anything else.
-LoadResult load_table();
+// Reads the table at path, through the run's table store, into table. Reads only a regular
+// file (a FIFO or a device never hangs the run) and nothing from anything else.
+LoadResult load_table(OperationTable& table, const std::string& path,
+                      const LineVisitor& visit = {});
 
 }  // namespace table

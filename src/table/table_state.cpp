@@ -1,13 +1,13 @@
 #include "table/table_state.h"
 
-#include "table/table_writer.h"
+#include "table/table_store.h"
 
 namespace table {
 
 TableState table_state;
 
 void reset_table_state() {
-    release_replaced_table();
+    table_store().release();
     table_state = {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "table/file_calls.h"
 #include "table/operation_table.h"
+#include "table/table_store.h"
 
 namespace table {
 
@@ -14,7 +15,9 @@ struct TableState {
     OperationTable operation_table = built_in_table();
     // The path of the table file for the whole run, kept whole.
     std::string table_path;
-    // What reading and saving use; the system calls unless a test put others in.
+    // The owner of the table's bytes, chosen once with the table's location.
+    const TableStore* store = &file_store();
+    // What the file store uses; the system calls unless a test put others in.
     FileCalls file_calls = system_file_calls();
     // Asked between the steps of a save: true when the run is to end, so that the save is
     // abandoned with the old file untouched. The program sets it; by default nothing stops one.
@@ -30,6 +33,10 @@ inline OperationTable& operation_table = table_state.operation_table;
 inline std::string& table_path = table_state.table_path;
 inline FileCalls& file_calls = table_state.file_calls;
 inline auto& save_stop_requested = table_state.save_stop_requested;
+
+inline const TableStore& table_store() {
+    return *table_state.store;
+}
 
 // The subsystem as a run starts.
 void reset_table_state();

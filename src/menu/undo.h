@@ -1,12 +1,12 @@
-// U at the command prompt: the last Add, Change, Delete or Title and colors taken back, one at
-// a time, back to the table as loaded.
+// U at the command prompt: the last command that changed the table taken back, one at a time,
+// back to the table as loaded.
 #pragma once
 
 #include <cstdint>
 
-#include "program/program_state.h"
+#include "menu/menu_state.h"
 
-namespace program {
+namespace menu {
 
 // The table and the selected row as a command begins.
 UndoStep command_start();
@@ -20,4 +20,4 @@ bool undo_available();
 // Puts back the table as it was before the last remembered command.
 void undo_last_command();
 
-}  // namespace program
+}  // namespace menu

@@ -1,5 +1,6 @@
-#include "console/scripted_backend.h"
+#include "scripted_backend.h"
 
+#include <csignal>
 #include <deque>
 
 #include "console/screen.h"
@@ -29,6 +30,7 @@ KeyCode next_scripted_key() {
     const ScriptedKey next = script.front();
     script.pop_front();
     if (next.click.row != 0) click = next.click;
+    if (next.key == KEYCODE_END_RUN) end_run(128 + SIGTERM);
     return next.key;
 }
 
