@@ -43,11 +43,11 @@ $(TEST_BUILD_DIR)/build.ninja: CMakeLists.txt tests/CMakeLists.txt
 	@cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	    -DTAVELO_TESTS=ON -DTAVELO_SANITIZE=ON -DTAVELO_WERROR=ON
 
-# The optimised build too: the memory checker runs the program users run.
+# The optimised build too: the memory checker runs the program users run. The fuzz run is a
+# ctest entry of its own.
 test: all $(TEST_BUILD_DIR)/build.ninja
 	@cmake --build $(TEST_BUILD_DIR)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
-	@$(MAKE) --no-print-directory fuzz-smoke
 
 # The table reader under libFuzzer; built with clang when it is installed.
 $(FUZZ_BUILD_DIR)/build.ninja: CMakeLists.txt tests/fuzz/CMakeLists.txt

@@ -1,7 +1,13 @@
 """A small model of an xterm-like terminal, fed the bytes a program writes: enough to know which
 cells, colors and cursor the terminal shows after each change (UTF-8 glyphs, SGR colors, cursor
 moves, erases, the repeat, the alternate screen). What it does not know it ignores."""
+import os
 import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "terminal"))
+from sgr import apply_sgr  # noqa: E402  (the tests' decoder, shared)
 
 CSI = re.compile(rb"\x1b\[([?>]?)([0-9;]*)([ -/]*)([@-~])")
 
@@ -188,36 +194,4 @@ class Terminal:
             self.sgr(numbers or [0])
 
     def sgr(self, codes):
-        p = self.pen
-        i = 0
-        while i < len(codes):
-            c = codes[i]
-            if c == 0:
-                self.pen = p = Cell()
-            elif c == 1:
-                p.bold = True
-            elif c == 22:
-                p.bold = False
-            elif c == 7:
-                p.reverse = True
-            elif c == 27:
-                p.reverse = False
-            elif 30 <= c <= 37:
-                p.fg = c - 30
-            elif 90 <= c <= 97:
-                p.fg = c - 90 + 8
-            elif c == 39:
-                p.fg = None
-            elif 40 <= c <= 47:
-                p.bg = c - 40
-            elif 100 <= c <= 107:
-                p.bg = c - 100 + 8
-            elif c == 49:
-                p.bg = None
-            elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                if c == 38:
-                    p.fg = codes[i + 2]
-                else:
-                    p.bg = codes[i + 2]
-                i += 2
-            i += 1
+        apply_sgr(self.pen, codes)

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
+#include "key_names.h"
 #include "menu/command_prompt.h"
 #include "program/command_loop.h"
 #include "scripted_backend.h"
@@ -20,7 +22,7 @@ using table::operation_table;
 using testing_support::read_file;
 using testing_support::screen_picture;
 
-constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, F10 = KEYCODE_F10;
+using namespace key_names;
 
 class CommandLoopTest : public testing_support::EditorTest {
   protected:
@@ -31,6 +33,35 @@ class CommandLoopTest : public testing_support::EditorTest {
     void run(std::initializer_list<KeyCode> keys) { testing_support::run_session(keys); }
     testing_support::ScratchDirectory dir;
 };
+
+TEST_F(CommandLoopTest, TheRunEndedFromOutsideEndsEveryPlaceAsEscWithoutAQuestion) {
+    const struct {
+        const char* where;
+        std::vector<int16_t> keys;
+        const char* first_description;  // what the table holds as the run ends
+    } cases[] = {
+        {"at the prompt", {END_RUN}, "Database"},
+        {"at the prompt after a change", {'d', ENTER, END_RUN}, "Spreadsheet"},
+        {"in the picker", {'c', END_RUN}, "Database"},
+        {"in the Change form, which keeps what it shows",
+         {'c', ENTER, TAB, 'X', END_RUN},
+         "Xatabase"},
+        {"in the Add form", {'a', ENTER, 'b', END_RUN}, "Database"},
+        {"at the background color, whose Esc goes back", {'t', ENTER, ENTER, END_RUN}, "Database"},
+        {"at the discard question", {'d', ENTER, ESC, END_RUN}, "Spreadsheet"},
+        {"in the help", {KEYCODE_F1, END_RUN}, "Database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        testing_support::reset_run_state();
+        table::table_path = dir.path("tavelo.tbl");
+        testing_support::run_session(c.keys);
+        EXPECT_EQ(console::run_ending(), 128 + 15);
+        EXPECT_STREQ(operation_table.descriptions[0].data(), c.first_description);
+        EXPECT_FALSE(std::filesystem::exists(table::table_path)) << "nothing saved";
+        EXPECT_EQ(console::screen.tones, 0);
+    }
+}
 
 TEST_F(CommandLoopTest, EscAtTheFirstPromptWritesNothing) {
     run({ESC});

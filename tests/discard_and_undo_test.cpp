@@ -5,6 +5,7 @@
 
 #include "console/keys.h"
 #include "console/screen.h"
+#include "key_names.h"
 #include "menu/menu_state.h"
 #include "scripted_backend.h"
 #include "support.h"
@@ -18,8 +19,7 @@ using testing_support::read_file;
 using testing_support::run_session;
 using testing_support::screen_picture_at;
 
-constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, F10 = KEYCODE_F10;
-constexpr KeyCode DOWN = KEYCODE_DOWN, TAB = KEYCODE_TAB;
+using namespace key_names;
 
 using testing_support::BUILT_IN_FILE;
 

@@ -7,6 +7,7 @@
 #include "console/screen_text.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
+#include "key_names.h"
 #include "scripted_backend.h"
 #include "support.h"
 
@@ -60,9 +61,7 @@ class EditFormTest : public testing_support::EditorTest {
     int count = 1;
 };
 
-constexpr KeyCode ESC = KEYCODE_ESCAPE, F10 = KEYCODE_F10, ENTER = KEYCODE_ENTER, TAB = KEYCODE_TAB;
-constexpr KeyCode LEFT = KEYCODE_LEFT, RIGHT = KEYCODE_RIGHT, BACKSPACE = KEYCODE_BACKSPACE;
-constexpr KeyCode INS = KEYCODE_INSERT, DEL = KEYCODE_DELETE, END = KEYCODE_END;
+using namespace key_names;
 
 TEST_F(EditFormTest, AOneCharacterFormEndsOnTheFirstAllowedCharacter) {
     const struct {

@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "console/screen.h"
+#include "key_names.h"
 #include "menu/menu_state.h"
 #include "scripted_backend.h"
 #include "support.h"
@@ -15,8 +16,7 @@ using namespace console;
 using table::operation_table;
 using testing_support::screen_picture_at;
 
-constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, F10 = KEYCODE_F10;
-constexpr KeyCode F1 = KEYCODE_F1, TAB = KEYCODE_TAB;
+using namespace key_names;
 
 class HelpAndMouseTest : public testing_support::EditorTest {};
 

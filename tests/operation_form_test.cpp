@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
+#include "key_names.h"
 #include "menu/command_prompt.h"
 #include "menu/menu_display.h"
 #include "menu/operation_form.h"
@@ -19,8 +20,7 @@ using table::operation_table;
 using testing_support::run_session;
 using testing_support::screen_picture_at;
 
-constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, F10 = KEYCODE_F10, TAB = KEYCODE_TAB;
-constexpr KeyCode DOWN = KEYCODE_DOWN, DEL = KEYCODE_DELETE, END = KEYCODE_END;
+using namespace key_names;
 
 class OperationFormTest : public testing_support::EditorTest {
   protected:

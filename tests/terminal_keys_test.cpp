@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "console/keys.h"
+#include "console/screen.h"
 #include "console/terminal_keys.h"
 #include "console/terminal_state.h"
 
@@ -54,6 +55,37 @@ TEST(TerminalKeys, WhatCursesDeliversBecomesThePcKeyCode) {
         {"no code page 437 form", {OK, 0x4E00}, {}, true, 0},
         {"a byte outside UTF-8", {OK, 0xE9}, {}, false, 0xE9},
         {"nothing read", {ERR, 0}, {}, true, NO_KEY},
+        {"the wheel turned down",
+         {OK, 27},
+         {{OK, '['},
+          {OK, '<'},
+          {OK, '6'},
+          {OK, '5'},
+          {OK, ';'},
+          {OK, '3'},
+          {OK, ';'},
+          {OK, '4'},
+          {OK, 'M'}},
+         true,
+         KEYCODE_WHEEL_DOWN},
+        {"a click in the 1006 form",
+         {OK, 27},
+         {{OK, '['},
+          {OK, '<'},
+          {OK, '0'},
+          {OK, ';'},
+          {OK, '1'},
+          {OK, '2'},
+          {OK, ';'},
+          {OK, '7'},
+          {OK, 'M'}},
+         true,
+         KEYCODE_CLICK},
+        {"a button let go is no key",
+         {OK, 27},
+         {{OK, '['}, {OK, '<'}, {OK, '0'}, {OK, ';'}, {OK, '1'}, {OK, ';'}, {OK, '1'}, {OK, 'm'}},
+         true,
+         NO_KEY},
     };
     learn_fixed_keys();
     for (const KeyCase& c : cases) {
@@ -63,7 +95,10 @@ TEST(TerminalKeys, WhatCursesDeliversBecomesThePcKeyCode) {
         EXPECT_EQ(decode_key(c.read, waiting), c.expected);
         EXPECT_TRUE(typed_behind.empty()) << "what was typed behind Esc is taken";
     }
+    EXPECT_EQ(click.row, 7) << "the last click's place, 1-based (a release moves it not)";
+    EXPECT_EQ(click.column, 12);
     terminal = {};
+    console_state = {};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "console/keys.h"
 #include "console/screen.h"
+#include "key_names.h"
 #include "scripted_backend.h"
 #include "support.h"
 #include "table/table_state.h"
@@ -15,7 +16,7 @@ using table::operation_table;
 using testing_support::run_session;
 using testing_support::screen_picture_at;
 
-constexpr KeyCode ESC = KEYCODE_ESCAPE, ENTER = KEYCODE_ENTER, DEL = KEYCODE_DELETE;
+using namespace key_names;
 
 class TitleAndColorsTest : public testing_support::EditorTest {};
 

@@ -64,6 +64,8 @@ void print_and_advance(std::string_view text) {
 
 void clear_row(int row) {
     if (row > SCREEN_ROWS) row = SCREEN_ROWS;
+    // As the PC cleared it: to column 79, and on the last row to 78, short of the cell that
+    // would scroll the screen and its neighbour; whatever stands in the last column stays.
     const int last = row == SCREEN_ROWS ? SCREEN_COLUMNS - 2 : SCREEN_COLUMNS - 1;
     for (int column = 1; column <= last; ++column) {
         move_to(row, column);

@@ -10,6 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/screen_text.h"
+#include "console/terminal_output.h"
 #include "console/terminal_state.h"
 
 // After the project's headers: term.h defines a macro for every terminal capability name.

@@ -16,6 +16,7 @@
 #include "console/screen.h"
 #include "console/styled_printer.h"
 #include "console/terminal_keys.h"
+#include "console/terminal_output.h"
 #include "console/terminal_state.h"
 
 // After the project's headers: term.h defines a macro for every terminal capability name.
@@ -184,7 +185,9 @@ bool usable_terminal(std::string& reason) {
     }
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-        reason = std::string("the terminal type '") + name + "' is not known here";
+        // setupterm's -1: no terminfo database at all; 0: this terminal is not in it.
+        reason = error == -1 ? std::string("the terminfo database was not found")
+                             : std::string("the terminal type '") + name + "' is not known here";
         return false;
     }
     const bool addressable = capability("cup") != nullptr;

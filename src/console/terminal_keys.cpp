@@ -110,7 +110,7 @@ const auto FIXED_KEYS = std::to_array<FixedKey>({
     {KEY_FIND, KEYCODE_HOME},
     {KEY_SELECT, KEYCODE_END},
     {KEY_SUSPEND, KEYCODE_CTRL_Z},
-    {KEY_B2, -76},  // the keypad centre: a key without a character, which nothing uses
+    {KEY_B2, KEYCODE_KEYPAD_CENTRE},  // a key without a character, which nothing uses
 });
 
 // PC scan codes of the letters and digits, for Alt with a letter or digit.
@@ -199,12 +199,17 @@ int special_key(wint_t code) {
     return result;
 }
 
+// terminfo numbers the function keys with modifiers in groups of 12: Alt is the fifth group.
+constexpr int ALT_FUNCTION_KEYS = 4 * 12;
+
 }  // namespace
 
 void learn_fixed_keys() {
     for (const FixedKey& key : FIXED_KEYS) terminal.key_map.emplace(key.curses, key.code);
     for (int n = 1; n <= 10; ++n) terminal.key_map.emplace(KEY_F(n), function_key(n));
-    for (int n = 1; n <= 10; ++n) terminal.key_map.emplace(KEY_F(48 + n), alt_function_key(n));
+    for (int n = 1; n <= 10; ++n) {
+        terminal.key_map.emplace(KEY_F(ALT_FUNCTION_KEYS + n), alt_function_key(n));
+    }
 }
 
 void learn_keys() {

@@ -16,6 +16,7 @@
 
 #include "console/cp437.h"
 #include "console/screen_text.h"
+#include "console/terminal_output.h"
 #include "console/terminal_state.h"
 
 // After the project's headers: term.h defines a macro for every terminal capability name.
@@ -188,25 +189,35 @@ std::string shortest_move(int y, int x) {
     const int from_y = terminal.cursor_y;
     const int from_x = terminal.cursor_x;
     if (from_y == UNKNOWN || from_x == UNKNOWN) return best;
+    // The vertical part and the horizontal part are chosen together, each from its candidates.
     std::vector<std::string> vertical;
     const int dy = y - from_y;
-    if (dy == 0) vertical.emplace_back();
+    if (dy == 0) vertical.emplace_back();  // already on the row
+    // Down by a count: one string whatever the distance.
     if (dy > 0 && strings.cud_ != nullptr) vertical.push_back(with(strings.cud_, dy));
+    // Down one row at a time: shorter than a count over a few rows (often one byte each).
     if (dy > 0 && dy <= 4 && strings.cud1_ != nullptr)
         vertical.push_back(repeated(strings.cud1_, dy));
+    // Up by a count.
     if (dy < 0 && strings.cuu_ != nullptr) vertical.push_back(with(strings.cuu_, -dy));
+    // To the row itself: shorter than a count where the row number has fewer digits.
     if (dy != 0 && strings.vpa_ != nullptr) vertical.push_back(with(strings.vpa_, y));
     const int dx = x - from_x;
     std::vector<std::string> horizontal;
-    if (dx == 0) horizontal.emplace_back();
+    if (dx == 0) horizontal.emplace_back();  // already in the column
+    // Right by a count, or by one with the one-column string.
     if (dx > 0 && strings.cuf_ != nullptr) horizontal.push_back(with(strings.cuf_, dx));
     if (dx == 1 && strings.cuf1_ != nullptr) horizontal.emplace_back(strings.cuf1_);
+    // Left by a count, or a few columns one at a time (backspace, one byte each).
     if (dx < 0 && strings.cub_ != nullptr) horizontal.push_back(with(strings.cub_, -dx));
     if (dx < 0 && -dx <= 4 && strings.cub1_ != nullptr) {
         horizontal.push_back(repeated(strings.cub1_, -dx));
     }
+    // To the column itself.
     if (dx != 0 && strings.hpa_ != nullptr) horizontal.push_back(with(strings.hpa_, x));
+    // Carriage return: one byte to the first column.
     if (x == 0 && dx != 0) horizontal.emplace_back("\r");
+    // Carriage return, then right: shorter than left by a count far across the row.
     if (x > 0 && dx < 0 && strings.cuf_ != nullptr) {
         std::string back(1, '\r');
         horizontal.push_back(back.append(with(strings.cuf_, x)));
@@ -306,10 +317,6 @@ void build_wanted() {
     }
 }
 
-bool same(const Cell& shown, const Cell& want) {
-    return shown.attribute == want.attribute && shown.glyph == want.glyph;
-}
-
 // What it costs to print these cells as they are, colors included, from the current pen.
 std::size_t reprint_cost(const Row& row, int from, int to) {
     std::size_t total = 0;
@@ -360,14 +367,20 @@ int repeat_run(int y, int x, int n) {
     return n;
 }
 
+std::string erase_string(int n, bool to_line_end, uint8_t attribute) {
+    if (n <= 0 || !erase_fills(attribute)) return {};
+    const std::string erase =
+        to_line_end && strings.el_ != nullptr ? std::string(strings.el_) : with(strings.ech_, n);
+    if (erase.empty() || cost(erase) >= static_cast<std::size_t>(n)) return {};
+    return erase;
+}
+
 // Blanks erased in the current colors where the terminal fills them with its background.
 bool erase_run(int y, int x, int n, bool to_end) {
     const Cell& cell = wanted[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-    if (!erase_fills(cell.attribute) || !is_blank(cell)) return false;
-    const char* capability_string = to_end ? strings.el_ : nullptr;
-    std::string erase =
-        capability_string != nullptr ? std::string(capability_string) : with(strings.ech_, n);
-    if (erase.empty() || cost(erase) >= static_cast<std::size_t>(n)) return false;
+    if (!is_blank(cell)) return false;
+    const std::string erase = erase_string(n, to_end, cell.attribute);
+    if (erase.empty()) return false;
     set_pen(cell.attribute);
     set_alternate_characters(false);
     emit(erase.c_str());
@@ -382,7 +395,7 @@ int run_length(int y, int x, int end) {
     const Row& want = wanted[static_cast<std::size_t>(y)];
     int n = 1;
     while (x + n < end &&
-           same(want[static_cast<std::size_t>(x + n)], want[static_cast<std::size_t>(x)])) {
+           want[static_cast<std::size_t>(x + n)] == want[static_cast<std::size_t>(x)]) {
         ++n;
     }
     return n;
@@ -394,11 +407,11 @@ void present_row(int y) {
     // The last cell a change reaches, so that a run of blanks to it may be erased at once.
     int last = -1;
     for (int x = 0; x < COLS; ++x) {
-        if (!same(shown[static_cast<std::size_t>(x)], want[static_cast<std::size_t>(x)])) last = x;
+        if (shown[static_cast<std::size_t>(x)] != want[static_cast<std::size_t>(x)]) last = x;
     }
     const bool bottom_right = y == LINES - 1;
     for (int x = 0; x <= last;) {
-        if (same(shown[static_cast<std::size_t>(x)], want[static_cast<std::size_t>(x)])) {
+        if (shown[static_cast<std::size_t>(x)] == want[static_cast<std::size_t>(x)]) {
             ++x;
             continue;
         }
@@ -484,8 +497,8 @@ bool clearing_is_shorter() {
     for (std::size_t y = 0; y < wanted.size(); ++y) {
         for (std::size_t x = 0; x < wanted[y].size(); ++x) {
             const Cell& want = wanted[y][x];
-            differing += !same(terminal.shown[y][x], want);
-            after_clear += !same(cleared, want);
+            differing += terminal.shown[y][x] != want;
+            after_clear += cleared != want;
         }
     }
     constexpr int CLEAR_COST = 16;  // the clear itself and the pen, about
@@ -500,7 +513,6 @@ void show_too_small() {
     set_pen(OUTSIDE);
     out += std::string(message).substr(0, static_cast<std::size_t>(COLS));
     terminal.cursor_y = terminal.cursor_x = UNKNOWN;
-    send();
 }
 
 }  // namespace
@@ -530,22 +542,39 @@ std::string cursor_forward(int n) {
 }
 
 std::string erase_blanks(int n, bool to_line_end, uint8_t attribute) {
-    if (n <= 0 || !erase_fills(attribute)) return {};
-    const std::string erase =
-        to_line_end && strings.el_ != nullptr ? std::string(strings.el_) : with(strings.ech_, n);
-    if (erase.empty() || cost(erase) >= static_cast<std::size_t>(n)) return {};
-    return built([&] { emit(erase.c_str()); });
+    const std::string erase = erase_string(n, to_line_end, attribute);
+    return erase.empty() ? erase : built([&] { emit(erase.c_str()); });
 }
 
 void learn_terminal_strings() {
     strings = Strings{
-        capability("cup"),    capability("cuf"),    capability("cub"),   capability("cud"),
-        capability("cuu"),    capability("hpa"),    capability("vpa"),   capability("cuf1"),
-        capability("cub1"),   capability("cud1"),   capability("el"),    capability("ech"),
-        capability("rep"),    capability("clear"),  capability("setaf"), capability("setab"),
-        capability("sgr0"),   capability("bold"),   capability("rev"),   capability("smacs"),
-        capability("rmacs"),  capability("civis"),  capability("cnorm"), capability("Ss"),
-        tigetflag("bce") > 0, tigetflag("xenl") > 0};
+        .cup_ = capability("cup"),
+        .cuf_ = capability("cuf"),
+        .cub_ = capability("cub"),
+        .cud_ = capability("cud"),
+        .cuu_ = capability("cuu"),
+        .hpa_ = capability("hpa"),
+        .vpa_ = capability("vpa"),
+        .cuf1_ = capability("cuf1"),
+        .cub1_ = capability("cub1"),
+        .cud1_ = capability("cud1"),
+        .el_ = capability("el"),
+        .ech_ = capability("ech"),
+        .rep_ = capability("rep"),
+        .clear_ = capability("clear"),
+        .setaf_ = capability("setaf"),
+        .setab_ = capability("setab"),
+        .sgr0_ = capability("sgr0"),
+        .bold_ = capability("bold"),
+        .rev_ = capability("rev"),
+        .smacs_ = capability("smacs"),
+        .rmacs_ = capability("rmacs"),
+        .civis_ = capability("civis"),
+        .cnorm_ = capability("cnorm"),
+        .ss_ = capability("Ss"),
+        .back_color_erase_ = tigetflag("bce") > 0,
+        .eat_newline_ = tigetflag("xenl") > 0,
+    };
     // tmux (3.3) drops the repeat that the outer terminal's entry names: none inside it.
     const char* multiplexer = std::getenv("TMUX");
     if (multiplexer != nullptr && *multiplexer != '\0') strings.rep_ = nullptr;
@@ -554,11 +583,17 @@ void learn_terminal_strings() {
 }
 
 void present() {
+    out = presentation();
+    send();
+}
+
+std::string presentation() {
+    out.clear();
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
         if (!terminal.too_small || terminal.needs_full_redraw) show_too_small();
         terminal.too_small = true;
         terminal.needs_full_redraw = false;
-        return;
+        return std::move(out);
     }
     terminal.top = (LINES - SCREEN_ROWS) / 2;
     terminal.left = (COLS - SCREEN_COLUMNS) / 2;
@@ -578,7 +613,7 @@ void present() {
     if (clearing_is_shorter()) start_over();
     for (int y = 0; y < LINES; ++y) present_row(y);
     show_cursor();
-    send();
+    return std::move(out);
 }
 
 void forget_shown_screen() {

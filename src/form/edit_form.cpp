@@ -16,6 +16,7 @@ namespace {
 using namespace console;
 
 constexpr std::string_view HELP_LINE = "Please respond. Press (F10) when complete.";
+constexpr int16_t HELP_ROW = SCREEN_ROWS;
 constexpr std::string_view NO_MEMORY = "\r\nNot enough RAM";
 constexpr uint8_t LEFT_POINTER = 0x10;
 constexpr uint8_t RIGHT_POINTER = 0x11;
@@ -252,9 +253,9 @@ constexpr auto KEY_MAP = std::to_array<KeyAction>({
     {KEYCODE_DELETE, delete_char},
     {KEYCODE_BACKSPACE, backspace},
     {KEYCODE_CTRL_B, nothing},
-    {7, nothing},
-    {10, nothing},
-    {11, nothing},
+    {KEYCODE_BELL, nothing},
+    {KEYCODE_LINE_FEED, nothing},
+    {KEYCODE_VERTICAL_TAB, nothing},
 });
 
 constexpr KeyCode LAST_IGNORED_CONTROL = 31;
@@ -328,7 +329,7 @@ int16_t edit_form(int fields) {
         engine.field_widths[i] = static_cast<int16_t>(std::strlen(field_buffers[i].data()));
     }
     if (field_count > 1) {
-        print_row = 25;
+        print_row = HELP_ROW;
         print_centered(HELP_LINE);
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(field_count); ++i) draw_field(i);

@@ -23,6 +23,7 @@ using namespace console;
 constexpr std::string_view PROMPT =
     "(A)dd (C)hange (D)elete   (T)itle/colors   (Q)uit  (A,C,D,T,Q)";
 constexpr int COMMAND_COLUMN = 74;
+constexpr int BELL = 7;  // the console bell, for a letter that names no operation
 
 // The low byte of a key or a key cell, in upper case.
 char upper(int character) {
@@ -187,7 +188,7 @@ bool pick_operation() {
         }
         const int found = operation_for_letter(key);
         if (found < 0) {
-            put_char(7);
+            put_char(BELL);
             unhighlight(row);
             continue;
         }

@@ -60,7 +60,15 @@ void insert_cell(Column& column, int index) {
 
 template <typename Column>
 void delete_cell(Column& column, int index) {
-    detail::close_cell(std::span<typename Column::value_type>(column), index);
+    using Cell = typename Column::value_type;
+    const std::span<Cell> cells(column);
+    if constexpr (std::is_same_v<Cell, uint8_t>) {
+        delete_byte_cell(cells, index);
+    } else if constexpr (std::is_same_v<Cell, uint16_t>) {
+        delete_word_cell(cells, index);
+    } else {
+        delete_text_cell(cells, index);
+    }
 }
 
 }  // namespace table

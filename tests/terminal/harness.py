@@ -10,6 +10,8 @@ import time
 import unittest
 import uuid
 
+from sgr import Pen, apply_sgr
+
 TAVELO_EDIT = os.environ.get("TAVELO_EDIT", "../../build-test/tavelo-edit")
 CONSOLE_PROBE = os.environ.get("CONSOLE_PROBE", "../../build-test/tests/console_probe")
 
@@ -220,45 +222,17 @@ def cell_colors(styled_text):
     """Per row, per column: (character, foreground, background, bold) read from a capture
     with escapes. Colors are ANSI numbers 0-15, or None for the default."""
     rows = []
-    fg, bg, bold = None, None, False  # the state carries across line ends
+    pen = Pen()  # the state carries across line ends
     for line in styled_text.split("\n"):
         cells = []
         pos = 0
         for match in SGR.finditer(line):
             for ch in line[pos:match.start()]:
-                cells.append((ch, fg, bg, bold))
+                cells.append((ch, pen.fg, pen.bg, pen.bold))
             pos = match.end()
-            codes = [int(c) if c else 0 for c in match.group(1).split(";")]
-            i = 0
-            while i < len(codes):
-                c = codes[i]
-                if c == 0:
-                    fg, bg, bold = None, None, False
-                elif c == 1:
-                    bold = True
-                elif c == 22:
-                    bold = False
-                elif 30 <= c <= 37:
-                    fg = c - 30
-                elif 90 <= c <= 97:
-                    fg = c - 90 + 8
-                elif c == 39:
-                    fg = None
-                elif 40 <= c <= 47:
-                    bg = c - 40
-                elif 100 <= c <= 107:
-                    bg = c - 100 + 8
-                elif c == 49:
-                    bg = None
-                elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                    if c == 38:
-                        fg = codes[i + 2]
-                    else:
-                        bg = codes[i + 2]
-                    i += 2
-                i += 1
+            apply_sgr(pen, [int(c) if c else 0 for c in match.group(1).split(";")])
         for ch in line[pos:]:
-            cells.append((ch, fg, bg, bold))
+            cells.append((ch, pen.fg, pen.bg, pen.bold))
         rows.append(cells)
     return rows
 

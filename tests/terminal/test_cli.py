@@ -110,6 +110,19 @@ class Print(CliCase):
         self.assertEqual(result.stdout, b"")
 
 
+class WriteErrors(CliCase):
+    def test_an_answer_that_cannot_be_written_is_an_error(self):
+        self.write("menu.tbl", b"15,0,0,T\r\nA,P,a,,,,\r\nA,P,b,,,,\r\n")
+        for args in (["--print", "menu.tbl"], ["--check", "menu.tbl"], ["--help"],
+                     ["--version"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                done = subprocess.run([TAVELO_EDIT, *args], stdout=full, stderr=subprocess.PIPE,
+                                      cwd=self.dir, stdin=subprocess.DEVNULL, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr.decode(),
+                                 "tavelo-edit: write error: No space left on device\n")
+
+
 class Install(CliCase):
     INSTALLED = ["bin/tavelo-edit", "share/bash-completion/completions/tavelo-edit",
                  "share/man/man1/tavelo-edit.1.gz"]

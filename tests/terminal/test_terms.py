@@ -1,10 +1,11 @@
 """Every TERM of the test list shows the same cells through a session of every screen."""
+import os
 import unittest
 
 from harness import TableFileCase, cell_colors
 
-TERMS = ["tmux-256color", "screen-256color", "xterm-256color", "screen", "xterm", "linux",
-         "vt100"]
+# One line: the build makes a test entry of each (TAVELO_TERM names the one an entry checks).
+TERMS = ["tmux-256color", "screen-256color", "xterm-256color", "screen", "xterm", "linux", "vt100"]
 START = (b"14,1,1,Every screen\r\n"
          b"A,P,Alpha,C,\\A,A.EXE,\r\n"
          b"B, ,Beta,C,\\B,B.EXE,-b\r\n")
@@ -62,9 +63,11 @@ class EveryTerm(TableFileCase):
         return seen
 
     def test_the_same_cells_after_a_session_of_every_screen(self):
+        chosen = os.environ.get("TAVELO_TERM")
         reference = self.session("tmux-256color")
-        eight = None
-        for term in TERMS[1:]:
+        # The 8-color terminals show the same as each other: each is held against the first.
+        eight = self.session("screen") if chosen in ("xterm", "linux") else None
+        for term in [chosen] if chosen else TERMS[1:]:
             with self.subTest(term=term):
                 seen = self.session(term)
                 for step, ((text, styled), (ref_text, ref_styled)) in enumerate(
@@ -81,6 +84,8 @@ class EveryTerm(TableFileCase):
                             self.assertEqual(colors(styled), colors(first), f"step {step}")
 
     def test_the_closing_screen_under_vt100_holds_no_padding_text(self):
+        if os.environ.get("TAVELO_TERM", "vt100") != "vt100":
+            self.skipTest("the vt100 entry checks it")
         self.write("menu.tbl", START)
         with self.editor("menu.tbl", term="vt100", record=True) as t:
             t.wait_for_text("(Q)uit")
