@@ -211,6 +211,9 @@ class Bench:
         rows.append(("picker move, 20 operations",
                      *self.editor_change([b"c"], DOWN, self.twenty_rows()), None))
         rows.append(("ten picker moves sent at once", *self.editor_change([b"c"], DOWN * 10), None))
+        rows.append(("move step (M)", *self.editor_change([b"m", ENTER], DOWN), None))
+        rows.append(("move step (M), 20 operations",
+                     *self.editor_change([b"m", ENTER], DOWN, self.twenty_rows()), None))
         rows.append(("open the operation form (Add)", *self.editor_change([b"a", ENTER], b"a"), None))
         rows.append(("open the operation form (Change)", *self.editor_change([b"c"], ENTER), None))
         rows.append(("typed character, overwrite",

@@ -275,7 +275,7 @@ TEST_F(EditFormTest, AllowedRanges) {
         std::vector<int> accepted, refused;
     } cases[] = {
         {"  09", {' ', '0', '5', '9'}, {'a', '/', ':', '-'}},
-        {"  ", {0x20, 0x7F, 0xFE, 'a'}, {0xFF, 0x19}},
+        {"  ", {0x20, 0x7F, 0xFE, 'a'}, {0xFF, 0x18}},
         {"", {0x7F, 0xFE, 0x80}, {0xFF}},
         {" ~", {' ', '~', ','}, {0x7F, 0x80}},
         {"azAZ  ", {' ', 'a', 'Z'}, {'0', '{'}},
@@ -302,6 +302,51 @@ TEST_F(EditFormTest, AllowedRanges) {
     EXPECT_STREQ(form::field_ranges[0].data(), "ABC") << "the ranges string is never changed";
 }
 
+TEST_F(EditFormTest, TheQuickFieldKeys) {
+    const struct {
+        const char* what;
+        std::vector<KeyCode> keys;
+        const char* text;
+        int offset;
+    } cases[] = {
+        {"Ctrl-Y empties the field", {RIGHT, RIGHT, KEYCODE_CTRL_Y}, "            ", 0},
+        {"Ctrl-K deletes to the field's end",
+         {RIGHT, RIGHT, RIGHT, RIGHT, KEYCODE_CTRL_K},
+         "one         ",
+         4},
+        {"Ctrl-Right to the next word", {KEYCODE_CTRL_RIGHT}, "one two  six", 4},
+        {"Ctrl-Right twice", {KEYCODE_CTRL_RIGHT, KEYCODE_CTRL_RIGHT}, "one two  six", 9},
+        {"Ctrl-Right stops inside the field",
+         {KEYCODE_CTRL_RIGHT, KEYCODE_CTRL_RIGHT, KEYCODE_CTRL_RIGHT, KEYCODE_CTRL_RIGHT},
+         "one two  six",
+         11},
+        {"Ctrl-Left to the word's start", {END, KEYCODE_CTRL_LEFT}, "one two  six", 9},
+        {"Ctrl-Left over the blanks",
+         {END, KEYCODE_CTRL_LEFT, KEYCODE_CTRL_LEFT},
+         "one two  six",
+         4},
+        {"Ctrl-Left stops at the start",
+         {RIGHT, KEYCODE_CTRL_LEFT, KEYCODE_CTRL_LEFT},
+         "one two  six",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::reset_run_state();
+        fields({{3, 10, "one two  six", ""}, {4, 10, "x", ""}});
+        std::vector<KeyCode> keys = c.keys;
+        keys.push_back(F10);
+        console::use_script({});
+        for (KeyCode key : keys) console::add_keys({key});
+        form::edit_form(2);
+        EXPECT_EQ(buffer(0), c.text);
+        EXPECT_EQ(testing_support::screen_rows(3, 3, 10, 21), std::string(c.text) + "\n")
+            << "drawn as it is";
+        EXPECT_EQ(cursor_offset, c.offset);
+        EXPECT_EQ(current_field, 0) << "no key leaves the field";
+    }
+}
+
 TEST_F(EditFormTest, AnOddRangesStringIsNotReadPastItsEnd) {
     // What an earlier, longer ranges string left behind the terminating zero stays unread.
     fields({{3, 10, "..", "ABC"}, {4, 10, "..", ""}});
@@ -318,7 +363,6 @@ TEST_F(EditFormTest, KeysThatDoNothingAndKeysThatSoundTheTone) {
                                 KEYCODE_PAGE_DOWN,
                                 7,
                                 10,
-                                11,
                                 12,
                                 28,
                                 31,

@@ -107,7 +107,7 @@ TEST_F(HelpAndMouseTest, InThePickerAClickChoosesARowAndTheWheelMovesTheHighligh
     EXPECT_STREQ(operation_table.descriptions[1].data(), "Word Processing") << "row 1 deleted";
 }
 
-TEST_F(HelpAndMouseTest, AClickOnAFieldsCharacterPutsTheCursorThereInOverwriteMode) {
+TEST_F(HelpAndMouseTest, AClickOnAFieldsCharacterPutsTheCursorThereAndKeepsTheMode) {
     use_script({'c', ENTER, KEYCODE_INSERT});
     add_click(11, 3);  // the drive, the third field
     add_keys({'Z'});
@@ -117,7 +117,7 @@ TEST_F(HelpAndMouseTest, AClickOnAFieldsCharacterPutsTheCursorThereInOverwriteMo
     const Screen& after_click = screens_at_reads().at(4);
     EXPECT_EQ(after_click.cursor_row, 11);
     EXPECT_EQ(after_click.cursor_column, 3);
-    EXPECT_EQ(after_click.cursor_shape, CURSOR_NORMAL) << "insert mode ends";
+    EXPECT_EQ(after_click.cursor_shape, CURSOR_BLOCK) << "insert mode stays";
     EXPECT_STREQ(operation_table.drives[0].data(), "Z");
 }
 

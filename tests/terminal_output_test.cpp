@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
@@ -104,6 +105,22 @@ TEST_F(PresenterTest, TheEndGivesTheTerminalItsOwnColorsBack) {
     EXPECT_EQ(pen_change(0x1E, DEFAULT_PEN), "\033(B\033[m");
     EXPECT_EQ(pen_change(0x1E, 0x1E), "");
     EXPECT_EQ(pen_change(DEFAULT_PEN, 0x1E), "\033[93;44m") << "from the default: no reset";
+}
+
+TEST(TooSmallNotice, FitsTheTerminalWithTheSizeFoundAlwaysShown) {
+    const struct {
+        int across, down;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {79, 25, {"tavelo-edit needs a terminal of 80x25; this one is 79x25"}},
+        {40, 10, {"tavelo-edit needs a terminal of 80x25;", "this one is 40x10"}},
+        {20, 2, {"80x25 needed, not", "20x2"}},
+        {5, 1, {"5x1"}},
+        {2, 1, {"2x"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(too_small_notice(c.across, c.down), c.shown) << c.across << "x" << c.down;
+    }
 }
 
 }  // namespace

@@ -14,13 +14,15 @@ constexpr KeyCode KEYCODE_CTRL_C = 3;
 constexpr KeyCode KEYCODE_BELL = 7;  // Ctrl-G
 constexpr KeyCode KEYCODE_BACKSPACE = 8;
 constexpr KeyCode KEYCODE_TAB = 9;
-constexpr KeyCode KEYCODE_LINE_FEED = 10;     // Ctrl-J
-constexpr KeyCode KEYCODE_VERTICAL_TAB = 11;  // Ctrl-K
+constexpr KeyCode KEYCODE_LINE_FEED = 10;  // Ctrl-J
+constexpr KeyCode KEYCODE_CTRL_K = 11;
 constexpr KeyCode KEYCODE_ENTER = 13;
 constexpr KeyCode KEYCODE_ESCAPE = 27;
 constexpr KeyCode KEYCODE_SPACE = 32;
 constexpr KeyCode KEYCODE_SHIFT_TAB = -15;
 constexpr KeyCode KEYCODE_F1 = -59;
+constexpr KeyCode KEYCODE_F5 = -63;
+constexpr KeyCode KEYCODE_F6 = -64;
 constexpr KeyCode KEYCODE_F9 = -67;
 constexpr KeyCode KEYCODE_F10 = -68;
 constexpr KeyCode KEYCODE_HOME = -71;
@@ -36,6 +38,8 @@ constexpr KeyCode KEYCODE_INSERT = -82;
 constexpr KeyCode KEYCODE_DELETE = -83;
 constexpr KeyCode KEYCODE_ALT_F1 = -104;
 constexpr KeyCode KEYCODE_ALT_F10 = -113;
+constexpr KeyCode KEYCODE_CTRL_LEFT = -115;
+constexpr KeyCode KEYCODE_CTRL_RIGHT = -116;
 constexpr KeyCode KEYCODE_CTRL_END = -117;
 constexpr KeyCode KEYCODE_CTRL_PAGE_DOWN = -118;
 constexpr KeyCode KEYCODE_CTRL_HOME = -119;
@@ -50,6 +54,8 @@ constexpr KeyCode KEYCODE_WHEEL_DOWN = -202;
 // Not a key: the run must end from outside (an ending signal, a terminal gone). Every wait
 // for a key gives it from then on; forms and the picker take it as Esc.
 constexpr KeyCode KEYCODE_END_RUN = -250;
+
+constexpr KeyCode KEYCODE_CTRL_Y = 25;
 
 // Byte 26: in the terminal it suspends the run; no field takes it.
 constexpr KeyCode KEYCODE_CTRL_Z = 26;

@@ -124,7 +124,29 @@ std::string plain_row(int row) {
     return out;
 }
 
+// The row's words without its frames, the blanks at its ends left out.
+std::string row_words(int row) {
+    std::string words;
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+        const uint8_t glyph = cell_at(row, column).glyph;
+        words += CP437_LINES[glyph] != 0 ? std::string(" ") : glyph_text(glyph);
+    }
+    const std::size_t first = words.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return words.substr(first, words.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
+
+void write_words(int first, int last, std::size_t width, std::FILE* out) {
+    if (!terminal.active) terminal.utf8 = utf8_locale();
+    std::string text;
+    for (int row = first; row <= last; ++row) {
+        const std::string words = row_words(row);
+        if (!words.empty()) text += words.substr(0, width) + "\n";
+    }
+    std::fputs(text.c_str(), out);
+}
 
 void write_rows(int first, int last, bool styled, std::FILE* out, int margin) {
     std::string text;

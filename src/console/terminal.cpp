@@ -241,7 +241,12 @@ void stop_terminal(bool keep_visible) {
     const int margin = COLS > SCREEN_COLUMNS ? (COLS - SCREEN_COLUMNS) / 2 : 0;
     release_terminal();
     // Rows 1 to 24 as the PC left them, where they stood; the shell prompt takes row 25's place.
-    if (keep_visible) write_rows(1, SCREEN_ROWS - 1, true, stdout, margin);
+    // A terminal too small for them gets their words.
+    const bool fits = COLS >= SCREEN_COLUMNS && LINES >= SCREEN_ROWS - 1;
+    if (keep_visible && fits) write_rows(1, SCREEN_ROWS - 1, true, stdout, margin);
+    if (keep_visible && !fits) {
+        write_words(1, SCREEN_ROWS - 1, static_cast<std::size_t>(COLS > 0 ? COLS : 1), stdout);
+    }
     std::fflush(stdout);
 }
 

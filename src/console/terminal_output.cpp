@@ -507,15 +507,49 @@ bool clearing_is_shorter() {
 
 void show_too_small() {
     start_over();
-    char message[160];
-    std::snprintf(message, sizeof message,
-                  "tavelo-edit needs a terminal of 80x25; this one is %dx%d", COLS, LINES);
     set_pen(OUTSIDE);
-    out += std::string(message).substr(0, static_cast<std::size_t>(COLS));
-    terminal.cursor_y = terminal.cursor_x = UNKNOWN;
+    const std::vector<std::string> notice = too_small_notice(COLS, LINES);
+    for (std::size_t i = 0; i < notice.size(); ++i) {
+        move_cursor(static_cast<int>(i), 0);
+        out += notice[i];
+        terminal.cursor_y = terminal.cursor_x = UNKNOWN;
+    }
+}
+
+// Words into lines of at most width characters; a word longer than that is cut.
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+    std::vector<std::string> fitted;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string word(text.substr(at, std::min(end - at, width)));
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            fitted.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+        at = end + 1;
+    }
+    if (!line.empty()) fitted.push_back(line);
+    return fitted;
 }
 
 }  // namespace
+
+std::vector<std::string> too_small_notice(int across, int down) {
+    const std::string size = std::to_string(across) + "x" + std::to_string(down);
+    const auto width = static_cast<std::size_t>(across > 0 ? across : 1);
+    const auto height = static_cast<std::size_t>(down > 0 ? down : 1);
+    for (const std::string& text : {"tavelo-edit needs a terminal of 80x25; this one is " + size,
+                                    "80x25 needed, not " + size}) {
+        std::vector<std::string> fitted = wrapped(text, width);
+        if (fitted.size() <= height) return fitted;
+    }
+    return {size.substr(0, width)};
+}
 
 std::string pen_change(int from, int to) {
     if (from == to) return {};

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace console {
 
@@ -27,6 +28,10 @@ void present();
 
 // What present would send, the record of what the terminal shows updated as if it was sent.
 std::string presentation();
+
+// The notice of a terminal smaller than 80x25, fitted to it: wrapped at its words, shortened
+// where the wrapped lines do not fit, and the size found always shown.
+std::vector<std::string> too_small_notice(int across, int down);
 
 // After the terminal showed something else (a suspension): the next present draws it whole.
 void forget_shown_screen();

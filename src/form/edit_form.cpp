@@ -126,6 +126,39 @@ void delete_char() {
     redraw_from_cursor();
 }
 
+// Ctrl-K: blanks from the cursor to the field's end.
+void delete_to_field_end() {
+    char* field = text();
+    std::memset(field + cursor_offset, ' ', static_cast<std::size_t>(width() - cursor_offset));
+    redraw_from_cursor();
+}
+
+// Ctrl-Y: the whole field blank, the cursor at its start.
+void empty_field() {
+    cursor_offset = 0;
+    delete_to_field_end();
+}
+
+bool blank_at(int offset) {
+    return text()[offset] == ' ';
+}
+
+// Ctrl-Left and Ctrl-Right: to the start of the word before or after the cursor, inside the
+// field.
+void word_left() {
+    int at = cursor_offset;
+    while (at > 0 && blank_at(at - 1)) --at;
+    while (at > 0 && !blank_at(at - 1)) --at;
+    cursor_offset = static_cast<int16_t>(at);
+}
+
+void word_right() {
+    int at = cursor_offset;
+    while (at < width() - 1 && !blank_at(at)) ++at;
+    while (at < width() - 1 && blank_at(at)) ++at;
+    cursor_offset = static_cast<int16_t>(at);
+}
+
 void backspace() {
     cursor_left();
     delete_char();
@@ -179,7 +212,9 @@ void click_on_screen() {
     }
     const int field = field_at(click);
     if (field < 0) return;
+    const int16_t mode = insert_mode;  // a click changes the field, not the mode
     leave_current_field();
+    insert_mode = mode;
     current_field = static_cast<int16_t>(field);
     mark_current_field();
     cursor_offset = static_cast<int16_t>(click.column - column());
@@ -255,7 +290,10 @@ constexpr auto KEY_MAP = std::to_array<KeyAction>({
     {KEYCODE_CTRL_B, nothing},
     {KEYCODE_BELL, nothing},
     {KEYCODE_LINE_FEED, nothing},
-    {KEYCODE_VERTICAL_TAB, nothing},
+    {KEYCODE_CTRL_K, delete_to_field_end},
+    {KEYCODE_CTRL_Y, empty_field},
+    {KEYCODE_CTRL_LEFT, word_left},
+    {KEYCODE_CTRL_RIGHT, word_right},
 });
 
 constexpr KeyCode LAST_IGNORED_CONTROL = 31;
@@ -265,6 +303,11 @@ constexpr KeyCode FORM_FEED = 12;
 void act_on_key(KeyCode key) {
     if (key != 0 && key == engine.help_character) {
         show_help();
+        return;
+    }
+    if (engine.key_ends_form != nullptr && engine.key_ends_form(key)) {
+        engine.ending_key = key;
+        finish_form();
         return;
     }
     for (const KeyAction& entry : KEY_MAP) {
@@ -284,6 +327,11 @@ void read_form_key() {
     print_column = static_cast<int16_t>(column() + cursor_offset);
     move_to(print_row, print_column);
     last_key = read_key();
+    if (engine.after_key != nullptr) {
+        void (*once)() = engine.after_key;
+        engine.after_key = nullptr;
+        once();
+    }
     if (last_key == KEYCODE_CTRL_A) last_key = KEYCODE_F10;
     if (last_key == KEYCODE_ESCAPE || last_key == KEYCODE_END_RUN) abort_requested = 1;
 }
@@ -338,6 +386,7 @@ int16_t edit_form(int fields) {
     cursor_offset = 0;
     abort_requested = 0;
     engine.form_done = false;
+    engine.ending_key = 0;
     mark_current_field();
     for (;;) {
         read_form_key();
@@ -349,6 +398,7 @@ int16_t edit_form(int fields) {
     engine.work_buffer = nullptr;
     engine.click_meaning = nullptr;
     engine.help_character = 0;
+    engine.key_ends_form = nullptr;
     return current_field;
 }
 

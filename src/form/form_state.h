@@ -57,6 +57,14 @@ struct FormState {
     // A character that asks for the help like F1 in this form (the prompt's ?), or 0. Cleared
     // as each form ends.
     int16_t help_character = 0;
+    // A key (not a character) that ends the form at once for its caller, as the prompt's
+    // function-key commands do: true for such a key, which ending_key then holds. Cleared as
+    // each form ends.
+    bool (*key_ends_form)(int16_t key) = nullptr;
+    int16_t ending_key = 0;
+    // Called once after the next key is read, before the form acts on it (a message that
+    // stands until the next key is taken away).
+    void (*after_key)() = nullptr;
 
     // The engine's own, between the steps of one form.
     std::array<char, 2> echo_text{};

@@ -11,6 +11,7 @@
 #include "menu/commands.h"
 #include "menu/help_screen.h"
 #include "menu/menu_display.h"
+#include "menu/message_line.h"
 #include "table/table_state.h"
 #include "table/text.h"
 
@@ -24,13 +25,6 @@ constexpr std::string_view PROMPT =
     "(A)dd (C)hange (D)elete   (T)itle/colors   (Q)uit  (A,C,D,T,Q)";
 constexpr int COMMAND_COLUMN = 74;
 constexpr int BELL = 7;  // the console bell, for a letter that names no operation
-
-// The low byte of a key or a key cell, in upper case.
-char upper(int character) {
-    return table::to_upper(static_cast<char>(character & 0xFF));
-}
-
-enum class Move { NONE, NEXT, PREVIOUS, FIRST, LAST, ACCEPT, ABANDON, HELP, CLICK };
 
 struct PickerKey {
     KeyCode key;
@@ -50,6 +44,80 @@ constexpr auto PICKER_KEYS = std::to_array<PickerKey>({
     {KEYCODE_CLICK, Move::CLICK},        {KEYCODE_WHEEL_UP, Move::PREVIOUS},
     {KEYCODE_WHEEL_DOWN, Move::NEXT},
 });
+
+// The low byte of a key or a key cell, in upper case.
+char upper(int character) {
+    return table::to_upper(static_cast<char>(character & 0xFF));
+}
+
+// The first operation whose command letter is this key's, or -1.
+int operation_for_letter(KeyCode key) {
+    const table::OperationTable& t = table::operation_table;
+    const char wanted = upper(static_cast<uint16_t>(key));
+    for (int i = 0; i < t.count; ++i) {
+        if (upper(t.keys[static_cast<std::size_t>(i)]) == wanted) return i;
+    }
+    return -1;
+}
+
+int moved_row(Move move, int row) {
+    const MenuLayout& layout = menu_layout;
+    switch (move) {
+        case Move::NEXT:
+            return row + 1 > layout.last_row ? layout.first_row : row + 1;
+        case Move::PREVIOUS:
+            return row - 1 < layout.first_row ? layout.last_row : row - 1;
+        case Move::FIRST:
+            return layout.first_row;
+        case Move::LAST:
+            return layout.last_row;
+        default:
+            return row;
+    }
+}
+
+int16_t clicked_command(int row, int column) {
+    if (row != prompt_row()) return 0;
+    const int first = 40 - static_cast<int>(PROMPT.size()) / 2;
+    for (const Command& command : commands()) {
+        if (command.word.empty()) continue;
+        const int start = first + static_cast<int>(PROMPT.find(command.word));
+        if (column >= start && column < start + static_cast<int>(command.word.size())) {
+            return command.code;
+        }
+    }
+    return 0;
+}
+
+// An empty table has no row to point at: Add puts its operation in row 0, Change has nothing.
+bool pick_in_empty_table() {
+    selected_index = 0;
+    if (command_key == 'A') return true;
+    beep();
+    form::abort_requested = 1;
+    return false;
+}
+
+// F5, F6: a command of its own or the key of one.
+bool is_command_key(int16_t key) {
+    return command_for_key(key) != nullptr;
+}
+
+// The command the prompt's form ended with: a letter typed or clicked, or a function key.
+int16_t chosen_command() {
+    if (form::form_state.ending_key != 0) {
+        return command_for_key(form::form_state.ending_key)->code;
+    }
+    return upper(form::field_buffers[0][0]);
+}
+
+// A command the table's state does not allow: the tone, and why on the row below the prompt.
+void refuse(const Command& command) {
+    beep();
+    show_until_next_key(refusal_of(command), "");
+}
+
+}  // namespace
 
 Move picker_move(KeyCode key) {
     for (const PickerKey& entry : PICKER_KEYS) {
@@ -77,78 +145,34 @@ void unhighlight(int row) {
     draw_menu_item(row - menu_layout.first_row, t.foreground, t.background);
 }
 
-// The first operation whose command letter is this key's, or -1.
-int operation_for_letter(KeyCode key) {
-    const table::OperationTable& t = table::operation_table;
-    const char wanted = upper(static_cast<uint16_t>(key));
-    for (int i = 0; i < t.count; ++i) {
-        if (upper(t.keys[static_cast<std::size_t>(i)]) == wanted) return i;
-    }
-    return -1;
-}
-
 bool on_an_operation(Position where) {
     const MenuLayout& layout = menu_layout;
     return where.row >= layout.first_row && where.row <= layout.last_row &&
            where.column >= layout.left_column && where.column <= layout.right_column;
 }
 
-int moved_row(Move move, int row) {
-    const MenuLayout& layout = menu_layout;
-    switch (move) {
-        case Move::NEXT:
-            return row + 1 > layout.last_row ? layout.first_row : row + 1;
-        case Move::PREVIOUS:
-            return row - 1 < layout.first_row ? layout.last_row : row - 1;
-        case Move::FIRST:
-            return layout.first_row;
-        case Move::LAST:
-            return layout.last_row;
-        default:
-            return row;
-    }
-}
-
-int16_t clicked_command(int row, int column) {
-    if (row != prompt_row()) return 0;
-    const int first = 40 - static_cast<int>(PROMPT.size()) / 2;
-    for (const Command& command : commands()) {
-        if (command.word.empty()) continue;
-        const int start = first + static_cast<int>(PROMPT.find(command.word));
-        if (column >= start && column < start + static_cast<int>(command.word.size())) {
-            return command.letter;
-        }
-    }
-    return 0;
-}
-
-// An empty table has no row to point at: Add puts its operation in row 0, Change has nothing.
-bool pick_in_empty_table() {
-    selected_index = 0;
-    if (command_key == 'A') return true;
-    beep();
-    form::abort_requested = 1;
-    return false;
-}
-
-}  // namespace
-
 void prompt_command() {
     print_row = static_cast<int16_t>(prompt_row());
     print_centered(PROMPT);
-    form::fill_field(0, prompt_row(), COMMAND_COLUMN, " ", command_ranges());
+    const std::string ranges = command_ranges();
     screen.escape_while_too_small = true;
     for (;;) {
+        form::fill_field(0, prompt_row(), COMMAND_COLUMN, " ", ranges);
         menu_state.place = Place::PROMPT;
         form::form_state.click_meaning = clicked_command;
         form::form_state.help_character = '?';
+        form::form_state.key_ends_form = is_command_key;
         form::edit_form(1);
         if (form::abort_requested) break;
-        command_key = upper(form::field_buffers[0][0]);
-        if (command_key != ' ') {
-            clear_row(prompt_row());
-            break;
+        const Command* command = command_for(chosen_command());
+        if (command == nullptr) continue;  // Enter or F10 on the blank
+        if (!command_available(*command)) {
+            refuse(*command);
+            continue;
         }
+        command_key = command->code;
+        clear_row(prompt_row());
+        break;
     }
     screen.escape_while_too_small = false;
 }

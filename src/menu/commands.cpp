@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "menu/move_operation.h"
 #include "menu/operation_form.h"
 #include "menu/title_and_colors.h"
 #include "menu/undo.h"
@@ -17,27 +18,42 @@ void save_and_quit() {
 }
 
 constexpr int16_t NO_LIMIT = table::MAX_OPERATIONS + 1;
+constexpr int16_t MOST = table::MAX_OPERATIONS;
+constexpr console::KeyCode NO_KEY = 0;
 
+// code, key, word, heading, keys, help, summary, fewest, most, need, action, remembered,
+// undo_selects_before
 constexpr auto COMMANDS = std::to_array<Command>({
-    {'A', "(A)dd", "ADD near which operation?", "A", "add an operation (not at 20 operations)",
-     "add", 0, table::MAX_OPERATIONS, Need::NOTHING, add_operation, true, true},
-    {'C', "(C)hange", "Pick an operation to CHANGE", "C", "change an operation", "change", 0,
-     NO_LIMIT, Need::NOTHING, change_operation, true, false},
-    {'D', "(D)elete", "Pick an operation to DELETE", "D",
+    {'A', NO_KEY, "(A)dd", "ADD near which operation?", "A",
+     "add an operation (not at 20 operations)", "add", 0, MOST, Need::NOTHING, add_operation, true,
+     true},
+    {'C', NO_KEY, "(C)hange", "Pick an operation to CHANGE", "C", "change an operation", "change",
+     0, NO_LIMIT, Need::NOTHING, change_operation, true, false},
+    {'D', NO_KEY, "(D)elete", "Pick an operation to DELETE", "D",
      "delete an operation (not below 2 operations)", "delete", 2, NO_LIMIT, Need::NOTHING,
      delete_operation, true, false},
-    {'T', "(T)itle/colors", "", "T", "title and colors", "title and colors", 0, NO_LIMIT,
+    {'M', console::KEYCODE_F6, "", "Pick an operation to MOVE", "M, F6",
+     "move an operation: arrows, then Enter (Esc: back)", "move", 2, NO_LIMIT, Need::NOTHING,
+     move_operation, true, false},
+    {console::KEYCODE_F5, console::KEYCODE_F5, "", "Pick an operation to COPY", "F5",
+     "copy an operation into a new one below it", "copy", 1, MOST, Need::NOTHING, copy_operation,
+     true, false},
+    {'T', NO_KEY, "(T)itle/colors", "", "T", "title and colors", "title and colors", 0, NO_LIMIT,
      Need::NOTHING, edit_title_and_colors, true, true},
-    {'Q', "(Q)uit", "", "Q", "save the table and quit", "save and quit", 0, NO_LIMIT, Need::NOTHING,
-     save_and_quit, false, false},
-    {'U', "", "", "U", "undo the last command, back to the table as loaded", "undo", 0, NO_LIMIT,
-     Need::UNDO_STEP, undo_last_command, false, false},
+    {'Q', NO_KEY, "(Q)uit", "", "Q", "save the table and quit", "save and quit", 0, NO_LIMIT,
+     Need::NOTHING, save_and_quit, false, false},
+    {'U', NO_KEY, "", "", "U", "undo the last command, back to the table as loaded", "undo", 0,
+     NO_LIMIT, Need::UNDO_STEP, undo_last_command, false, false},
+    {'R', NO_KEY, "", "", "R", "redo what U took back, step by step", "redo", 0, NO_LIMIT,
+     Need::REDO_STEP, redo_last_command, false, false},
 });
 
 bool needs_met(Need need) {
     switch (need) {
         case Need::UNDO_STEP:
             return undo_available();
+        case Need::REDO_STEP:
+            return redo_available();
         default:
             return true;
     }
@@ -49,9 +65,16 @@ std::span<const Command> commands() {
     return COMMANDS;
 }
 
-const Command* command_for(int16_t letter) {
+const Command* command_for(int16_t code) {
     for (const Command& command : COMMANDS) {
-        if (command.letter == letter) return &command;
+        if (command.code == code) return &command;
+    }
+    return nullptr;
+}
+
+const Command* command_for_key(console::KeyCode key) {
+    for (const Command& command : COMMANDS) {
+        if (key != NO_KEY && command.key == key) return &command;
     }
     return nullptr;
 }
@@ -61,12 +84,31 @@ bool command_available(const Command& command) {
     return count >= command.fewest && count < command.most && needs_met(command.need);
 }
 
+std::string refusal_of(const Command& command) {
+    const int16_t count = table::operation_table.count;
+    if (count >= command.most) {
+        return std::to_string(command.most) + " operations is the most a table holds";
+    }
+    if (count < command.fewest) {
+        return std::string(command.keys) + " needs " + std::to_string(command.fewest) +
+               (command.fewest == 1 ? " operation" : " operations") + " or more";
+    }
+    if (command.need == Need::UNDO_STEP && !undo_available()) {
+        return "Nothing to undo: the table is as it was loaded";
+    }
+    if (command.need == Need::REDO_STEP && !redo_available()) {
+        return "Nothing to redo: R does again what U took back";
+    }
+    return {};
+}
+
 std::string command_ranges() {
     std::string ranges;
     for (const Command& command : COMMANDS) {
-        if (!command_available(command)) continue;
-        const char lower = static_cast<char>(command.letter - 'A' + 'a');
-        ranges += {command.letter, command.letter, lower, lower};
+        if (command.code <= 0) continue;
+        const auto letter = static_cast<char>(command.code);
+        const char lower = static_cast<char>(letter - 'A' + 'a');
+        ranges += {letter, letter, lower, lower};
     }
     return ranges;
 }
@@ -74,7 +116,11 @@ std::string command_ranges() {
 std::vector<std::string> command_summaries() {
     std::vector<std::string> items;
     for (const Command& command : COMMANDS) {
-        items.push_back(std::string(command.keys) + " " + std::string(command.summary));
+        std::string keys(command.keys);
+        if (const std::size_t comma = keys.find(", "); comma != std::string::npos) {
+            keys.replace(comma, 2, " or ");
+        }
+        items.push_back(keys + " " + std::string(command.summary));
     }
     return items;
 }

@@ -8,15 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
 #include "menu/menu_state.h"
 
 namespace menu {
 
 // What a command needs besides its counts of operations.
-enum class Need : uint8_t { NOTHING, UNDO_STEP };
+enum class Need : uint8_t { NOTHING, UNDO_STEP, REDO_STEP };
 
 struct Command {
-    char letter;
+    // What command_key holds for it: its letter, or for a command without one, its key.
+    int16_t code;
+    console::KeyCode key;      // a function key that gives the command too, or 0
     std::string_view word;     // the prompt's word that a click on it gives; empty: none
     std::string_view heading;  // the picker's heading; empty: the command picks no row
     std::string_view keys;     // how the help names the command's keys
@@ -34,13 +37,19 @@ struct Command {
 
 std::span<const Command> commands();
 
-// The command of this letter (upper case), or nullptr.
-const Command* command_for(int16_t letter);
+// The command of this code (an upper-case letter, or a function key), or nullptr.
+const Command* command_for(int16_t code);
+
+// The command a function key gives at the prompt, or nullptr.
+const Command* command_for_key(console::KeyCode key);
 
 // Whether the prompt takes the command now: its counts and what it needs.
 bool command_available(const Command& command);
 
-// The prompt field's allowed ranges: both cases of every command available now.
+// Why the prompt does not take the command now, its limit in the words; empty when it does.
+std::string refusal_of(const Command& command);
+
+// The prompt field's allowed ranges: both cases of every command's letter.
 std::string command_ranges();
 
 // --help's words for each command of the prompt: its keys and what it does.

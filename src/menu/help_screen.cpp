@@ -48,6 +48,8 @@ constexpr auto PICKER_HELP = std::to_array<HelpLine>({
     {"Enter, Space, F10", "choose the highlighted operation"},
     {"Esc", "back to the command prompt"},
     {"Mouse", "a click chooses a row, the wheel moves the bar"},
+    {"M, F6", "once chosen, the keys carry the row; Enter leaves it"},
+    {"", "there, Esc puts it back; a click puts it on a row"},
 });
 
 constexpr auto OPERATION_FORM_HELP = std::to_array<HelpLine>({
@@ -60,6 +62,8 @@ constexpr auto OPERATION_FORM_HELP = std::to_array<HelpLine>({
     {"Home, End", "start of the field, just after its text"},
     {"Ins", "insert mode (block cursor) or overwrite (underline)"},
     {"Del, Backspace", "delete under or before the cursor"},
+    {"Ctrl-Y, Ctrl-K", "empty the field, or delete to its end"},
+    {"Ctrl-Left, Ctrl-Right", "the word before or after the cursor"},
     {"Mouse", "a click on a character puts the cursor there"},
 });
 
@@ -70,6 +74,8 @@ constexpr auto TITLE_HELP = std::to_array<HelpLine>({
     {"Home, End", "start of the title, just after its text"},
     {"Ins", "insert mode (block cursor) or overwrite (underline)"},
     {"Del, Backspace", "delete under or before the cursor"},
+    {"Ctrl-Y, Ctrl-K", "empty the title, or delete to its end"},
+    {"Ctrl-Left, Ctrl-Right", "the word before or after the cursor"},
     {"Mouse", "a click on a character puts the cursor there"},
     {"", "A title holds up to 65 characters."},
 });

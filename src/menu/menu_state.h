@@ -1,9 +1,11 @@
 // Everything the menu screens keep for the run, in one place with one reset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "console/screen.h"
 #include "table/operation_table.h"
 
 namespace menu {
@@ -25,6 +27,14 @@ struct UndoStep {
     int16_t selected_index;
 };
 
+// What R puts back: the table U took back, the row selected then, and the step's own row for
+// the undo that R makes possible again.
+struct RedoStep {
+    table::OperationTable table;
+    int16_t selected_index;
+    int16_t undo_selected_index;
+};
+
 struct MenuState {
     // The upper-case letter last accepted at the command prompt.
     int16_t command_key = 0;
@@ -34,6 +44,11 @@ struct MenuState {
     Place place = Place::PROMPT;
     // The commands that changed the table, oldest first.
     std::vector<UndoStep> undo_steps;
+    // What U took back, the last taken first; any new change clears it.
+    std::vector<RedoStep> redo_steps;
+    // The rows a message until the next key covers, to be put back then.
+    std::vector<std::array<console::Cell, console::SCREEN_COLUMNS>> covered_rows;
+    int covered_first_row = 0;
     // Q: the program's save, with every check before it; true when the table was saved.
     bool (*save_table)() = nullptr;
     // Set by a command after which the run ends (Q, once saved).

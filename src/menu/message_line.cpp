@@ -60,6 +60,25 @@ std::vector<std::string> fitted_lines(std::string_view message, std::string_view
     return lines;
 }
 
+namespace {
+
+// The rows a message stands on.
+int message_rows(std::string_view message, std::string_view path) {
+    const int lines = static_cast<int>(fitted_lines(message, path).size());
+    return std::min(lines, SCREEN_ROWS - message_row() + 1);
+}
+
+void put_back_covered_rows() {
+    MenuState& state = menu_state;
+    for (std::size_t i = 0; i < state.covered_rows.size(); ++i) {
+        screen.cells[static_cast<std::size_t>(state.covered_first_row) - 1 + i] =
+            state.covered_rows[i];
+    }
+    state.covered_rows.clear();
+}
+
+}  // namespace
+
 void show_message(std::string_view message, std::string_view path) {
     int row = message_row();
     for (const std::string& line : fitted_lines(message, path)) {
@@ -68,6 +87,18 @@ void show_message(std::string_view message, std::string_view path) {
         print_row = static_cast<int16_t>(row++);
         print_centered(line);
     }
+}
+
+void show_until_next_key(std::string_view message, std::string_view path) {
+    MenuState& state = menu_state;
+    if (!state.covered_rows.empty()) put_back_covered_rows();
+    state.covered_first_row = message_row();
+    for (int i = 0; i < message_rows(message, path); ++i) {
+        state.covered_rows.push_back(
+            screen.cells[static_cast<std::size_t>(state.covered_first_row - 1 + i)]);
+    }
+    show_message(message, path);
+    form::form_state.after_key = put_back_covered_rows;
 }
 
 bool ask_yes_no(std::string_view question, std::string_view path) {

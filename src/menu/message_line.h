@@ -19,6 +19,9 @@ std::vector<std::string> fitted_lines(std::string_view message, std::string_view
 // Shows the message centered on the row below the prompt (and the one below that if needed).
 void show_message(std::string_view message, std::string_view path);
 
+// The same until the next key a form reads: the rows it covers are put back then.
+void show_until_next_key(std::string_view message, std::string_view path);
+
 // Asks on the prompt row, the answer in a one-letter field behind the question: true for Y,
 // false for N or Esc (either case).
 bool ask_yes_no(std::string_view question, std::string_view path);

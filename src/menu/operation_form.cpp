@@ -136,16 +136,35 @@ void add_operation() {
     store_operation(insertion);
 }
 
-// Esc ends this form like F10: what stands on the screen is stored.
-void change_operation() {
+// The selected row's seven values into the form's slots.
+void fill_slots_from_selected() {
     const table::OperationTable& t = table::operation_table;
     const auto at = static_cast<std::size_t>(selected_index);
     const std::array<char, 2> key{static_cast<char>(t.keys[at] & 0xFF), '\0'};
     const std::string_view pause = t.pause_flags[at] == ' ' ? " " : "Y";
     fill_slots({key.data(), t.descriptions[at].data(), t.drives[at].data(), t.paths[at].data(),
                 t.programs[at].data(), t.parameters[at].data(), pause});
+}
+
+// Esc ends this form like F10: what stands on the screen is stored.
+void change_operation() {
+    fill_slots_from_selected();
     edit_operation_form();
     store_operation(selected_index);
+}
+
+// The Add form with the selected row's values; the new row goes just below it.
+void copy_operation() {
+    table::OperationTable& t = table::operation_table;
+    if (t.count >= table::MAX_OPERATIONS) return;
+    fill_slots_from_selected();
+    edit_operation_form();
+    if (form::abort_requested) return;
+    const int below = selected_index + 1;
+    open_row(below);
+    ++t.count;
+    selected_index = static_cast<int16_t>(below);
+    store_operation(below);
 }
 
 void delete_operation() {

@@ -1,4 +1,5 @@
-// Add, Change and Delete: the seven-field form titled "THE OPERATION" and the row it fills.
+// Add, Change, Delete and Copy: the seven-field form titled "THE OPERATION" and the row it
+// fills.
 #pragma once
 
 namespace menu {
@@ -11,5 +12,6 @@ void store_operation(int row);
 void add_operation();
 void change_operation();
 void delete_operation();
+void copy_operation();
 
 }  // namespace menu

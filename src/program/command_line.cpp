@@ -134,10 +134,13 @@ std::string usage_text() {
            "\n" +
            prompt_keys() +
            "Picker:         arrows, Tab, Home, End, PgUp, PgDn or the command letter;\n"
-           "                Enter, Space or F10 chooses, Esc goes back.\n"
+           "                Enter, Space or F10 chooses, Esc goes back. After M or F6 the\n"
+           "                arrows, Home, End, PgUp and PgDn carry the chosen row (no wrap),\n"
+           "                Enter leaves it there, Esc puts it back.\n"
            "Forms:          F10 or Ctrl-A finishes, Esc abandons (the Change form keeps\n"
            "                what it shows), Tab, Shift-Tab, Up, Down and Enter move between\n"
-           "                fields, Ins switches insert mode.\n"
+           "                fields, Ins switches insert mode, Ctrl-Y empties the field,\n"
+           "                Ctrl-K deletes to its end, Ctrl-Left and Ctrl-Right go by word.\n"
            "Mouse:          click a command, a picker row or a field; the wheel moves the\n"
            "                picker's highlight. Ctrl-Z suspends the editor.\n"
            "\n"

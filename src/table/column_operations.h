@@ -2,6 +2,7 @@
 // applying these to all seven columns over their whole length, rows not in use included.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -69,6 +70,16 @@ void delete_cell(Column& column, int index) {
     } else {
         delete_text_cell(cells, index);
     }
+}
+
+// The cell at from taken out and put back at to, the cells between closing up behind it.
+template <typename Column>
+void move_cell(Column& column, int from, int to) {
+    const auto at = [&column](int index) {
+        return column.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    if (from < to) std::rotate(at(from), at(from + 1), at(to + 1));
+    if (to < from) std::rotate(at(to), at(from), at(from + 1));
 }
 
 }  // namespace table

@@ -227,6 +227,80 @@ class VisibleHighlight(AdditionsCase):
                     self.end_with(t, "Escape", "Escape")
 
 
+class MoveAndCopy(AdditionsCase):
+    def test_a_move_and_a_copy_saved_and_read_back(self):
+        t = self.start()
+        t.keys("m")
+        t.wait_for_text("Pick an operation to MOVE")
+        t.keys("Enter", "Down", "Down")  # Alpha to the end
+        t.wait_for(lambda: t.lines()[13].strip().startswith("\u2551 A \u2502Alpha"),
+                   what="Alpha drawn in the last row")
+        t.keys("Enter")
+        t.wait_for_text("(A,C,D,T,Q)")
+        t.keys("F5")
+        t.wait_for_text("Pick an operation to COPY")
+        t.keys("Home", "Enter")  # Beta, now first
+        t.wait_for_text("THE OPERATION")
+        t.keys("Tab", "C-y")
+        t.type("Beta two")
+        t.keys("F10")
+        t.wait_for_text("Beta two")
+        self.end_with(t, "q")
+        self.assertEqual(self.read("menu.tbl"),
+                         b"15,0,0,Work menu\r\n"
+                         b"B, ,Beta,C,\\B,B.EXE,-b\r\n"
+                         b"B, ,Beta two,C,\\B,B.EXE,-b\r\n"
+                         b"G, ,Gamma,,,G.EXE,\r\n"
+                         b"A,P,Alpha,C,\\A,A.EXE,\r\n")
+
+    def test_the_mouse_moves_a_row(self):
+        t = self.start()
+        t.keys("F6")
+        t.wait_for_text("Pick an operation to MOVE")
+        self.click(t, 14, 40)  # Gamma picked
+        self.click(t, 12, 40)  # and put first
+        t.wait_for_text("(A,C,D,T,Q)")
+        self.end_with(t, "q")
+        self.assertEqual(self.read("menu.tbl"),
+                         b"15,0,0,Work menu\r\nG, ,Gamma,,,G.EXE,\r\n"
+                         b"A,P,Alpha,C,\\A,A.EXE,\r\nB, ,Beta,C,\\B,B.EXE,-b\r\n")
+
+    def test_a_refused_command_says_why(self):
+        t = self.start()
+        t.keys("r")
+        t.wait_for_text("Nothing to redo: R does again what U took back")
+        t.keys("Left")
+        t.wait_for(lambda: "Nothing to redo" not in t.text(), what="the message gone")
+        self.end_with(t, "Escape")
+
+
+class TooSmall(AdditionsCase):
+    def test_the_notice_fits_and_shows_the_size_found(self):
+        for width, height, lines in [
+                (40, 10, ["tavelo-edit needs a terminal of 80x25;", "this one is 40x10"]),
+                (79, 25, ["tavelo-edit needs a terminal of 80x25; this one is 79x25"])]:
+            with self.subTest(size=(width, height)):
+                self.write("menu.tbl", START)
+                with self.editor("menu.tbl", width=width, height=height) as t:
+                    t.wait_for_text(lines[-1])
+                    self.assertEqual([line.rstrip() for line in t.lines()[:len(lines)]], lines)
+                    t.keys("Escape")
+                    self.assertEqual(t.wait_exit(), 0)
+
+    def test_esc_in_a_small_terminal_leaves_the_closing_words_and_nothing_half_drawn(self):
+        self.write("menu.tbl", START)
+        with self.editor("menu.tbl", width=40, height=10) as t:
+            t.wait_for_text("this one is 40x10")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+            t.wait_for_text("Released under the MIT License")
+            shown = [line.rstrip() for line in t.lines() if line.strip()]
+            self.assertIn("Released under the MIT License", shown)
+            for line in shown:
+                self.assertFalse(any(0x2500 <= ord(ch) <= 0x257F for ch in line),
+                                 "no piece of a frame: " + line)
+
+
 class Suspend(AdditionsCase):
     def test_ctrl_z_then_fg_in_an_interactive_shell_brings_the_screen_back(self):
         self.write("menu.tbl", START)
