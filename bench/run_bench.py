@@ -85,8 +85,9 @@ class Program:
     def resize(self, rows, columns, quiet=0.15):
         self.model.resize(rows, columns)
         before = self.model.snapshot()
+        # The kernel sends the one SIGWINCH a real resize makes: a second one from here could
+        # make the program draw twice.
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        os.kill(self.pid, 28)  # SIGWINCH
         sent = self.drain(quiet)
         return len(sent), minimum(before, self.model.snapshot())
 

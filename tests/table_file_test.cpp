@@ -70,8 +70,8 @@ TEST_F(TableFileTest, HeaderLines) {
     }
 }
 
-TEST_F(TableFileTest, RowLinesTakeTheFieldsTheyHaveAndKeepTheRest) {
-    // Row 0 of the built-in table is F,P,Database,,\ZDB,ZDB.EXE, so untouched cells show it.
+TEST_F(TableFileTest, RowLinesTakeTheFieldsTheyHaveAndTheRestIsEmpty) {
+    // Row 0 of the built-in table is F,P,Database,,\ZDB,ZDB.EXE: none of it may show through.
     const struct {
         std::string_view line;
         char key;
@@ -82,14 +82,14 @@ TEST_F(TableFileTest, RowLinesTakeTheFieldsTheyHaveAndKeepTheRest) {
         const char* program;
         const char* parameters;
     } cases[] = {
-        {"X", 'X', 'P', "Database", "", "\\ZDB", "ZDB.EXE", ""},
-        {"X,P,Desc", 'X', 'P', "Database", "", "\\ZDB", "ZDB.EXE", ""},
-        {"X,P,Desc,C", 'X', 'P', "Desc", "", "\\ZDB", "ZDB.EXE", ""},
+        {"X", 'X', '\0', "", "", "", "", ""},
+        {"X,P,Desc", 'X', 'P', "", "", "", "", ""},
+        {"X,P,Desc,C", 'X', 'P', "Desc", "", "", "", ""},
         {"X,PQ,Desc,,,PGMNAME.EXE,", 'X', 'P', "Desc", "", "", "PGMNAME.EXE", ""},
         {"X,,Desc,,,PGMNAME.EXE,", 'X', ',', "Desc", "", "", "PGMNAME.EXE", ""},
         {"X,P,Desc,,,PGMNAME.EXE,a,b", 'X', 'P', "Desc", "", "", "PGMNAME.EXE", "a,b"},
         {"x,P,Desc,,,PGMNAME.EXE,", 'x', 'P', "Desc", "", "", "PGMNAME.EXE", ""},
-        {"X,", 'X', '\0', "Database", "", "\\ZDB", "ZDB.EXE", ""},
+        {"X,", 'X', '\0', "", "", "", "", ""},
         {"Yes, ,  Lead  ,AB,P,PROG,  p  ", 'Y', ' ', "  Lead", "AB", "P", "PROG", "  p"},
         {"Z,P,D,ABC,,,", 'Z', 'P', "D", "AB", "", "", ""},
     };

@@ -136,7 +136,7 @@ void check_row(Check& check, const table::ReadLine& read) {
     if (line.field_count < ROW_FIELDS) {
         check.say(number, "the line has " + std::to_string(line.field_count) + " of the " +
                               std::to_string(ROW_FIELDS) +
-                              " fields: the others keep what that row held before");
+                              " fields: the others are empty");
     }
     if (line.field_count > 1) {
         if (line.lengths[1] > 1)

@@ -80,8 +80,15 @@ constexpr uint8_t bit(RowField field) {
     return static_cast<uint8_t>(1u << field);
 }
 
-// Cells that the line does not reach keep what the row held before. Returns the fields stored.
+// The row's cells before a line fills them: a line that ends early leaves the rest empty,
+// never what another table held there.
+void empty_row(OperationTable& t, std::size_t row) {
+    for_each_column([row](std::string_view, auto& column) { column[row] = {}; }, t);
+}
+
+// Returns the fields stored.
 uint8_t take_row(OperationTable& t, const TableLine& line, std::size_t row) {
+    empty_row(t, row);
     t.keys[row] = static_cast<uint16_t>(line.first_byte);
     uint8_t stored = bit(KEY);
     if (line.field_count < 2) return stored;

@@ -54,8 +54,8 @@ class Check(CliCase):
           "2: only the first character of the pause field is kept",
           "2: the editor would write this line as: A,P,a,,,PGM.EXE,"]),
         ("a short line", b"15,0,0,T\r\nX,P,Desc\r\n", 1,
-         ["2: the line has 3 of the 7 fields: the others keep what that row held before",
-          "2: the editor would write this line as: X,P,Database,,\\ZDB,ZDB.EXE,"]),
+         ["2: the line has 3 of the 7 fields: the others are empty",
+          "2: the editor would write this line as: X,P,Desc,,,,"]),
         ("an empty file", b"", 1,
          ["1: the file is empty: the editor shows the built-in title and no operations"]),
     ]
