@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -99,6 +100,50 @@ TEST(TerminalKeys, WhatCursesDeliversBecomesThePcKeyCode) {
     EXPECT_EQ(click.column, 12);
     terminal = {};
     console_state = {};
+}
+
+std::deque<int> bytes_behind;
+std::vector<int> put_back;
+
+int next_byte() {
+    if (bytes_behind.empty()) return -1;
+    const int byte = bytes_behind.front();
+    bytes_behind.pop_front();
+    return byte;
+}
+
+void unread(int byte) {
+    put_back.push_back(byte);
+}
+
+TEST(TerminalKeys, UtfEightIsPutTogetherAndWhatIsNoCharacterIsDropped) {
+    const struct {
+        const char* what;
+        std::deque<int> bytes;  // the first, then those typed behind it
+        int got;
+        wint_t character;
+        std::vector<int> unread;
+    } cases[] = {
+        {"two bytes", {0xC3, 0xA9}, OK, 0xE9, {}},
+        {"three bytes", {0xE2, 0x95, 0x94}, OK, 0x2554, {}},
+        {"four bytes", {0xF0, 0x9F, 0x98, 0x80}, OK, 0x1F600, {}},
+        {"Latin-1 e acute alone", {0xE9}, UNDECODED, 0, {}},
+        {"a lone continuation byte", {0x80}, UNDECODED, 0, {}},
+        {"0xFF", {0xFF}, UNDECODED, 0, {}},
+        {"a lead byte and then a key: the key is kept", {0xE4, 'c'}, UNDECODED, 0, {'c'}},
+        {"an overlong form", {0xE0, 0x80, 0xAF}, UNDECODED, 0, {}},
+        {"a surrogate", {0xED, 0xA0, 0x80}, UNDECODED, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes_behind = c.bytes;
+        const int first = next_byte();
+        put_back.clear();
+        const CursesRead read = utf8_character(first, next_byte, unread);
+        EXPECT_EQ(read.got, c.got);
+        EXPECT_EQ(read.value, c.character);
+        EXPECT_EQ(put_back, c.unread);
+    }
 }
 
 }  // namespace

@@ -37,12 +37,33 @@ constexpr int PIT_HERTZ = 1193180;
 // screen is drawn by terminal_output, not by curses.
 WINDOW* key_pad = nullptr;
 
+// A byte already typed, or -1.
+int waiting_byte() {
+    wtimeout(key_pad, 0);
+    const int got = wgetch(key_pad);
+    wtimeout(key_pad, WAIT_SLICE_MS);
+    return got == ERR || got >= KEY_MIN ? -1 : got;
+}
+
+void unread_byte(int byte) {
+    ungetch(byte);
+}
+
+// One read: a key curses knows, or a character. Bytes are read one by one and put together
+// here, not by curses' get_wch, which swallows the keys typed behind bytes that are no UTF-8.
+CursesRead curses_read() {
+    const int got = wgetch(key_pad);
+    if (got == ERR) return {ERR, 0};
+    if (got >= KEY_MIN) return {KEY_CODE_YES, static_cast<wint_t>(got)};
+    if (got < 0x80 || !terminal.utf8) return {OK, static_cast<wint_t>(got)};
+    return utf8_character(got, waiting_byte, unread_byte);
+}
+
 CursesRead waiting_read() {
     wtimeout(key_pad, 0);
-    wint_t value = 0;
-    const int got = wget_wch(key_pad, &value);
+    const CursesRead read = curses_read();
     wtimeout(key_pad, WAIT_SLICE_MS);
-    return {got, value};
+    return read;
 }
 
 // Keys already typed: the screen is drawn once they are handled, not once for each.
@@ -51,10 +72,12 @@ bool input_waiting() {
     return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
 }
 
+void terminal_tone();
+
 constexpr int MAX_EMPTY_READS = 3;
 
-// After a read that gave nothing: a terminal that went away reports a hang-up, or input that
-// is ready yet reads as nothing, every time.
+// After a read that gave nothing: a terminal that went away reports a hang-up or an error,
+// or input that is ready yet holds no byte (its end), every time. Only that ends the run.
 bool terminal_gone(int& empty_reads) {
     pollfd ready{STDIN_FILENO, POLLIN, 0};
     if (::poll(&ready, 1, 0) != 1) {
@@ -62,6 +85,11 @@ bool terminal_gone(int& empty_reads) {
         return false;
     }
     if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    int pending = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0) {
+        empty_reads = 0;
+        return false;
+    }
     return ++empty_reads > MAX_EMPTY_READS;
 }
 
@@ -140,12 +168,20 @@ KeyCode terminal_read_key() {
         if (!input_waiting()) present();
         int key = NO_KEY;
         int empty_reads = 0;
+        bool garbled = false;
         for (;;) {
-            wint_t value = 0;
-            const int got = wget_wch(key_pad, &value);
+            const CursesRead read = curses_read();
+            const int got = read.got;
+            const wint_t value = read.value;
             if (ending_now(false)) return KEYCODE_END_RUN;
             if (got == ERR) {
                 if (ending_now(terminal_gone(empty_reads))) return KEYCODE_END_RUN;
+                continue;
+            }
+            if (got == UNDECODED) {
+                // Dropped: one tone for a burst, however long.
+                if (!garbled) terminal_tone();
+                garbled = true;
                 continue;
             }
             if (got == KEY_CODE_YES && value == KEY_RESIZE) {

@@ -242,6 +242,32 @@ int mouse_key(int button, bool pressed, int x, int y) {
     return NO_KEY;
 }
 
+CursesRead utf8_character(int first, int (*next)(), void (*unread)(int)) {
+    constexpr CursesRead NOT_A_CHARACTER{UNDECODED, 0};
+    // The length a lead byte gives, and the smallest character of that length (no overlong
+    // form), per UTF-8's rules.
+    int length = 0;
+    char32_t least = 0;
+    if (first >= 0xC2 && first <= 0xDF) length = 2, least = 0x80;
+    if (first >= 0xE0 && first <= 0xEF) length = 3, least = 0x800;
+    if (first >= 0xF0 && first <= 0xF4) length = 4, least = 0x10000;
+    if (length == 0) return NOT_A_CHARACTER;
+    char32_t character = static_cast<char32_t>(first) & (0x7Fu >> length);
+    for (int i = 1; i < length; ++i) {
+        const int byte = next();
+        if (byte < 0) return NOT_A_CHARACTER;
+        if ((byte & 0xC0) != 0x80) {
+            unread(byte);  // the start of what was typed next
+            return NOT_A_CHARACTER;
+        }
+        character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+        return NOT_A_CHARACTER;
+    }
+    return {OK, static_cast<wint_t>(character)};
+}
+
 int decode_key(CursesRead read, CursesRead (*waiting)()) {
     if (read.got == KEY_CODE_YES) return special_key(read.value);
     if (read.got == OK) return character_key(read.value, waiting);

@@ -15,6 +15,15 @@ struct CursesRead {
     wint_t value;
 };
 
+// Bytes that are no character of the locale's UTF-8: dropped by the caller (a tone for a
+// burst of them), never taken for a lost terminal.
+constexpr int UNDECODED = -2;
+
+// A UTF-8 character from its first byte and the bytes typed behind it: next() gives each
+// (-1 when none is waiting), unread() puts back a byte that belongs to the next character.
+// {OK, character}, or {UNDECODED, 0} for bytes that do not make one.
+CursesRead utf8_character(int first, int (*next)(), void (*unread)(int));
+
 // The PC key code for one read, or NO_KEY when it delivers nothing (an unknown sequence, a
 // key without a code). After Esc, waiting() gives what was already typed behind it. A mouse
 // report (curses' own, or xterm's 1006 form that curses does not know under every TERM)

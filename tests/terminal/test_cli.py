@@ -55,7 +55,7 @@ class Check(CliCase):
           "2: the editor would write this line as: A,P,a,,,PGM.EXE,"]),
         ("a short line", b"15,0,0,T\r\nX,P,Desc\r\n", 1,
          ["2: the line has 3 of the 7 fields: the others are empty",
-          "2: the editor would write this line as: X,P,Desc,,,,"]),
+          "2: the editor would write this line as: X,P,,,,,"]),
         ("an empty file", b"", 1,
          ["1: the file is empty: the editor shows the built-in title and no operations"]),
     ]

@@ -104,6 +104,33 @@ class FasterThanTheScreen(ReliabilityCase):
         self.assertIn(b"A,P,Alpha,C,\\A,A.EXE," + burst[:60].encode() + b"\r\n", self.read("menu.tbl"))
 
 
+    def send_invalid_bytes(self, t, count):
+        """count bytes that are not UTF-8 (Latin-1 text, 0x80, 0xFF), straight to the editor;
+        each lead byte is followed by 0xFF, so that no sequence is left open for the next key."""
+        pattern = ["e9", "ff", "80", "ff", "e4", "ff", "fc", "ff"]
+        for start in range(0, count, 500):
+            t.tmux("send-keys", "-t", "S", "-H",
+                   *[pattern[i % len(pattern)] for i in range(start, min(count, start + 500))])
+
+    def test_ten_thousand_bytes_that_do_not_decode_end_nothing_and_lose_nothing(self):
+        self.write("menu.tbl", START)
+        with self.editor("menu.tbl", record=True) as t:
+            t.wait_for_text("Alpha")
+            t.keys("d", "Enter")  # Alpha deleted
+            t.wait_for(lambda: "Alpha" not in t.text(), what="Alpha gone")
+            # tmux hands such bytes on slowly (about 2 ms each): room for them to arrive.
+            self.send_invalid_bytes(t, 10000)  # at the prompt
+            t.keys("c", "Enter")
+            t.wait_for_text("THE OPERATION", timeout=120)
+            t.keys("Tab", "Z")
+            self.send_invalid_bytes(t, 10000)  # in the form
+            t.keys("F10")
+            t.wait_for_text("Zeta", timeout=120)
+            t.keys("q")
+            self.assertEqual(t.wait_exit(), 0, "the run went on to Q")
+        self.assertEqual(self.read("menu.tbl"), b"15,0,0,Work menu\r\nB, ,Zeta,C,\\B,B.EXE,-b\r\n")
+
+
 class EndedFromOutside(ReliabilityCase):
     def test_a_signal_in_the_picker_restores_the_terminal_and_writes_nothing(self):
         for sig in [signal.SIGTERM, signal.SIGHUP, signal.SIGINT]:
