@@ -6,6 +6,7 @@
 #include "menu/operation_form.h"
 #include "menu/title_and_colors.h"
 #include "menu/undo.h"
+#include "menu/write_elsewhere.h"
 #include "table/table_state.h"
 
 namespace menu {
@@ -42,6 +43,8 @@ constexpr auto COMMANDS = std::to_array<Command>({
      Need::NOTHING, edit_title_and_colors, true, true},
     {'Q', NO_KEY, "(Q)uit", "", "Q", "save the table and quit", "save and quit", 0, NO_LIMIT,
      Need::NOTHING, save_and_quit, false, false},
+    {'W', NO_KEY, "", "", "W", "write the table to another file, and go on there",
+     "write elsewhere", 0, NO_LIMIT, Need::NOTHING, write_elsewhere, false, false},
     {'U', NO_KEY, "", "", "U", "undo the last command, back to the table as loaded", "undo", 0,
      NO_LIMIT, Need::UNDO_STEP, undo_last_command, false, false},
     {'R', NO_KEY, "", "", "R", "redo what U took back, step by step", "redo", 0, NO_LIMIT,

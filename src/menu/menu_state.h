@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/screen.h"
@@ -51,6 +52,8 @@ struct MenuState {
     int covered_first_row = 0;
     // Q: the program's save, with every check before it; true when the table was saved.
     bool (*save_table)() = nullptr;
+    // W: the program's save to another path; true when written there.
+    bool (*write_table)(const std::string& path) = nullptr;
     // Set by a command after which the run ends (Q, once saved).
     bool run_over = false;
 };

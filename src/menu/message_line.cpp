@@ -79,9 +79,11 @@ void put_back_covered_rows() {
 
 }  // namespace
 
-void show_message(std::string_view message, std::string_view path) {
+void show_message(std::string_view message, std::string_view path, std::string_view hint) {
     int row = message_row();
-    for (const std::string& line : fitted_lines(message, path)) {
+    std::vector<std::string> lines = fitted_lines(message, path);
+    if (!hint.empty()) lines.emplace_back(hint);
+    for (const std::string& line : lines) {
         if (row > SCREEN_ROWS) break;
         clear_row(row);
         print_row = static_cast<int16_t>(row++);

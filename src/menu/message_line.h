@@ -16,8 +16,9 @@ constexpr std::size_t MESSAGE_WIDTH = 78;
 std::vector<std::string> fitted_lines(std::string_view message, std::string_view path,
                                       std::size_t width = MESSAGE_WIDTH);
 
-// Shows the message centered on the row below the prompt (and the one below that if needed).
-void show_message(std::string_view message, std::string_view path);
+// Shows the message centered on the row below the prompt (and the one below that if needed),
+// and a hint, when there is one, on a line of its own after it.
+void show_message(std::string_view message, std::string_view path, std::string_view hint = "");
 
 // The same until the next key a form reads: the rows it covers are put back then.
 void show_until_next_key(std::string_view message, std::string_view path);

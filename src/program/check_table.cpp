@@ -9,6 +9,7 @@
 
 #include "console/screen_text.h"
 #include "menu/menu_display.h"
+#include "program/recovery.h"
 #include "program/table_guard.h"
 #include "table/table_file.h"
 #include "table/text.h"
@@ -135,8 +136,7 @@ void check_row(Check& check, const table::ReadLine& read) {
     }
     if (line.field_count < ROW_FIELDS) {
         check.say(number, "the line has " + std::to_string(line.field_count) + " of the " +
-                              std::to_string(ROW_FIELDS) +
-                              " fields: the others are empty");
+                              std::to_string(ROW_FIELDS) + " fields: the others are empty");
     }
     if (line.field_count > 1) {
         if (line.lengths[1] > 1)
@@ -214,6 +214,11 @@ int check_table(const std::string& path, std::FILE* out) {
         checked, path, [&check](const table::ReadLine& read) { check_line(check, read); });
     if (refused_as_unreadable(path, check.loaded)) return 2;
     say_end(check);
+    if (const std::string copy = session_to_offer(path); !copy.empty()) {
+        check.report += path + ": " + copy +
+                        " holds changes that were not saved: tavelo-edit offers them at start\n";
+        ++check.findings;
+    }
     std::fputs(check.report.c_str(), out);
     return check.findings > 0 ? 1 : 0;
 }

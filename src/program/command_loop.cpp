@@ -13,6 +13,8 @@
 #include "menu/message_line.h"
 #include "menu/undo.h"
 #include "program/program_state.h"
+#include "program/recovery.h"
+#include "program/saving.h"
 #include "program/table_guard.h"
 #include "table/table_file.h"
 
@@ -28,39 +30,15 @@ constexpr std::string_view NAME_LINE = "tavelo-edit " TAVELO_VERSION;
 constexpr std::string_view RIGHTS_LINE = "Copyright the tavelo-edit authors";
 constexpr std::string_view LICENCE_LINE = "Released under the MIT License";
 constexpr std::string_view PURPOSE_LINE = "The operation table editor of the Tavelo menu shell";
-constexpr std::string_view NOT_SAVED = "Not saved: ";
-
 void show_notice() {
     ProgramState& state = program_state;
     if (state.notice.empty()) return;
-    menu::show_message(state.notice, state.notice_path);
+    menu::show_message(state.notice, state.notice_path, state.notice_hint);
     state.notice.clear();
     state.notice_path.clear();
-    beep();
-}
-
-void fail_to_save(const std::string& reason, const std::string& path) {
-    program_state.notice = std::string(NOT_SAVED) + reason;
-    program_state.notice_path = path;
-}
-
-// Q: true when the table was saved and the run ends.
-bool quit_with_save() {
-    const std::string refusal = refusal_to_replace();
-    if (!refusal.empty()) {
-        fail_to_save(refusal, table::table_path);
-        return false;
-    }
-    if (!may_replace_table()) return false;
-    const table::SaveResult result = table::save_table(table::operation_table, table::table_path);
-    // A save abandoned for the end of the run: the next wait for a key ends it.
-    if (result.stopped) return false;
-    if (!result.saved) {
-        fail_to_save(result.reason, result.path);
-        return false;
-    }
-    if (!result.reason.empty()) program_state.closing_note = result.reason;
-    return true;
+    state.notice_hint.clear();
+    if (!state.notice_quiet) beep();
+    state.notice_quiet = false;
 }
 
 // The command, with the picker first where it needs a row, kept as a step of undo where it
@@ -80,7 +58,8 @@ void run_command(const menu::Command& command) {
 void start_editor() {
     form::reset_field_buffers();
     form::form_state.help = menu::show_help;
-    menu::menu_state.save_table = quit_with_save;
+    menu::menu_state.save_table = save_and_end;
+    menu::menu_state.write_table = write_table_to;
     menu::apply_table_colors();
     clear_screen();
 }
@@ -90,8 +69,12 @@ void run_command_loop() {
     for (;;) {
         form::abort_requested = 0;
         menu::draw_menu();
-        if (first_preview) program_state.as_loaded = table::operation_table;
-        first_preview = false;
+        if (first_preview) {
+            first_preview = false;
+            program_state.as_loaded = table::operation_table;
+            offer_kept_session();
+            if (!program_state.used_session.empty()) continue;  // the copy's preview
+        }
         show_notice();
         menu::prompt_command();
         if (run_ending() != 0) return;

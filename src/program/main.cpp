@@ -14,6 +14,7 @@
 #include "program/command_loop.h"
 #include "program/print_menu.h"
 #include "program/program_state.h"
+#include "program/recovery.h"
 #include "program/table_guard.h"
 #include "program/table_location.h"
 #include "table/table_file.h"
@@ -58,10 +59,21 @@ int with_output_checked(int status) {
     return EXIT_WRONG_CALL;
 }
 
-// The run ended from outside: the terminal first, then nothing else to wait for.
+// What the run leaves behind for the next one when it cannot end as the user asked.
+void keep_what_is_unsaved() {
+    std::string reason;
+    const std::string kept = program::keep_session(reason);
+    if (!kept.empty())
+        std::fprintf(stderr, "tavelo-edit: the changes were kept in %s\n", kept.c_str());
+    if (!reason.empty()) std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+}
+
+// The run ended from outside: the terminal first, then the unsaved changes, with a second
+// ending signal ending the process at once.
 int end_from_outside(int status) {
     console::stop_terminal(false);
     console::let_signals_end_the_run();
+    keep_what_is_unsaved();
     table::table_store().release();
     return status;
 }
@@ -92,9 +104,11 @@ int edit(const program::CommandLine& line) {
         if (!note.empty()) std::fprintf(stderr, "tavelo-edit: %s\n", note.c_str());
         table::table_store().release();
     } catch (const std::exception& failure) {
-        // Nothing was written since the last Q; the terminal at least comes back.
+        // The terminal comes back, and what was not saved is kept.
         console::stop_terminal(false);
+        console::let_signals_end_the_run();
         std::fprintf(stderr, "tavelo-edit: %s\n", failure.what());
+        keep_what_is_unsaved();
         return EXIT_CANNOT_START;
     }
     return 0;

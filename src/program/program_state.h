@@ -13,11 +13,17 @@ struct ProgramState {
     // Shown once under the next preview, with the tone: why the table could not be read, or
     // why the last Q could not save.
     std::string notice;
-    std::string notice_path;  // the path inside the notice, shortened first when it is long
+    std::string notice_path;    // the path inside the notice, shortened first when it is long
+    bool notice_quiet = false;  // a notice that is no failure goes without the tone
+    std::string notice_hint;    // what the user can do about it, on a line of its own
     // Printed on standard error after the closing screen: what a save could not make sure of.
     std::string closing_note;
     // The table as the first preview showed it, to tell whether there is anything to lose.
     table::OperationTable as_loaded = table::built_in_table();
+    // The copy of an earlier session the table came from at start, or empty.
+    std::string used_session;
+    // Lines of the file that a save would drop or change though the user never saw them.
+    int hidden_lines = 0;
 };
 
 extern ProgramState program_state;

@@ -7,7 +7,8 @@
 #include "menu/menu_display.h"
 #include "menu/message_line.h"
 #include "program/program_state.h"
-#include "table/table_state.h"
+#include "program/recovery.h"
+#include "table/table_file.h"
 
 namespace program {
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::string_view NOT_REGULAR = "not a regular file";
 
+// The table path, then the condition, then the question.
 bool ask(std::string_view condition) {
     return menu::ask_yes_no(table::table_path + std::string(condition) + ": replace it? (Y/N)",
                             table::table_path);
@@ -47,14 +49,67 @@ bool refused_as_unreadable(const std::string& path, const table::LoadResult& loa
     return !why.empty();
 }
 
+namespace {
+
+// Counts the lines of the file that a save would drop or change, their line ends aside: every
+// line the writer would write otherwise, and every line after the one that ended the table.
+struct HiddenLines {
+    std::string header;  // the header line as read (its first RAW_KEEP bytes)
+    int64_t header_length = 0;
+    int count = 0;
+
+    void see(const table::ReadLine& read) {
+        const bool whole = static_cast<std::size_t>(read.length - 1) <= table::RAW_KEEP;
+        switch (read.role) {
+            case table::LineRole::HEADER:
+                header = read.line.raw;
+                header_length = read.length;
+                break;
+            case table::LineRole::ROW:
+                if (!whole || read.line.raw != table::row_line(table::operation_table, read.row))
+                    ++count;
+                break;
+            case table::LineRole::ENDS_TABLE:
+                // An empty line loses nothing by itself, a line with a control character does.
+                if (read.length > 1) ++count;
+                break;
+            default:
+                ++count;
+        }
+    }
+    // Once the table is loaded whole (its title cut to what the menu shows).
+    int total() const {
+        const bool whole = static_cast<std::size_t>(header_length - 1) <= table::RAW_KEEP;
+        const bool header_changes =
+            header_length > 0 && (!whole || header != table::header_line(table::operation_table));
+        return count + (header_changes ? 1 : 0);
+    }
+};
+
+std::string lines(int n) {
+    return std::to_string(n) + (n == 1 ? " line" : " lines");
+}
+
+}  // namespace
+
 void load_table_file() {
     ProgramState& state = program_state;
-    state.loaded = table::load_table(table::operation_table, table::table_path);
+    HiddenLines hidden;
+    state.loaded = table::load_table(table::operation_table, table::table_path,
+                                     [&hidden](const table::ReadLine& read) { hidden.see(read); });
     menu::cut_to_shown_title(table::operation_table);
     const std::string failure = nothing_read(state.loaded, false);
-    if (failure.empty()) return;
-    state.notice = table::table_path + " read error: " + failure;
+    if (!failure.empty()) {
+        state.notice = table::table_path + " read error: " + failure;
+        state.notice_path = table::table_path;
+        return;
+    }
+    state.hidden_lines = state.loaded.read_whole() ? hidden.total() : 0;
+    if (state.hidden_lines == 0) return;
+    state.notice = table::table_path + ": " + lines(state.hidden_lines) +
+                   " will change when saved: tavelo-edit --check " + table::table_path;
     state.notice_path = table::table_path;
+    state.notice_quiet = true;
 }
 
 std::string refusal_to_replace() {
@@ -63,19 +118,35 @@ std::string refusal_to_replace() {
 }
 
 bool may_discard_changes() {
-    if (table::first_difference(program_state.as_loaded, table::operation_table).empty()) {
-        return true;
-    }
+    if (!unsaved_changes()) return true;
     return menu::ask_yes_no("Discard the changes? (Y/N)", "");
 }
 
 bool may_replace_table() {
-    const table::LoadResult& loaded = program_state.loaded;
-    const std::string failure = read_failure(loaded);
-    if (!failure.empty()) return ask(" could not be read (" + failure + ")");
+    const ProgramState& state = program_state;
+    const std::string failure = read_failure(state.loaded);
+    if (!failure.empty() && !ask(" could not be read (" + failure + ")")) return false;
     const table::FileIdentity now = table::table_store().identity(table::table_path);
-    if (now.exists && !(now == loaded.identity)) return ask(" changed since it was read");
-    if (table::table_store().read_only(table::table_path)) return ask(" is read-only");
+    // A file that could not be looked at has no identity to compare: its question was asked.
+    const bool seen = state.loaded.identity.exists || failure.empty();
+    const bool changed = seen && now.exists && !(now == state.loaded.identity);
+    if (changed && !ask(" changed since it was read")) return false;
+    if (table::table_store().read_only(table::table_path) && !ask(" is read-only")) return false;
+    if (state.hidden_lines > 0 &&
+        !ask(": saving drops or changes " + lines(state.hidden_lines) + " you have not seen")) {
+        return false;
+    }
+    return true;
+}
+
+bool may_replace_other(const std::string& path) {
+    const table::FileIdentity there = table::file_store().identity(path);
+    if (!there.exists) return true;
+    if (!menu::ask_yes_no(path + " exists: replace it? (Y/N)", path)) return false;
+    if (table::file_store().read_only(path) &&
+        !menu::ask_yes_no(path + " is read-only: replace it? (Y/N)", path)) {
+        return false;
+    }
     return true;
 }
 

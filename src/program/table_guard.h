@@ -21,7 +21,8 @@ void say_cannot_read(const std::string& path, const std::string& why);
 // --check and --print: when nothing could be read, that line and true.
 bool refused_as_unreadable(const std::string& path, const table::LoadResult& loaded);
 
-// Reads the table file; a file not read whole leaves a notice for the first preview.
+// Reads the table file; a file not read whole, or one with lines a save would drop or change,
+// leaves a notice for the first preview.
 void load_table_file();
 
 // The reason Q must not replace the file at all, or empty.
@@ -31,8 +32,13 @@ std::string refusal_to_replace();
 // answers Y to "Discard the changes? (Y/N)".
 bool may_discard_changes();
 
-// Asks before replacing a file that was not read whole, that changed since it was read, or
-// that is read-only; true when the save may go ahead.
+// Asks before replacing a file that was not read whole, that changed since it was read, that
+// is read-only, or that holds lines the save would drop or change unseen: each question in
+// turn; true when the save may go ahead.
 bool may_replace_table();
+
+// W to a file other than the table's: asks before replacing one that exists (and again when
+// it is read-only); true when the save may go ahead.
+bool may_replace_other(const std::string& path);
 
 }  // namespace program

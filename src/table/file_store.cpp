@@ -237,6 +237,8 @@ SaveResult save_in_place(const Target& target, std::string_view text) {
         if (!overwrite(fd, old)) {
             result.reason += "; and the old table could not be written back: " + errno_text(errno) +
                              " (" + target.path + " may be damaged)";
+        } else {
+            result.restored = true;
         }
     } else {
         result.saved = true;

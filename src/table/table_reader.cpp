@@ -221,7 +221,11 @@ int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, 
 }
 
 LoadResult load_table(OperationTable& table, const std::string& path, const LineVisitor& visit) {
-    const TableStore& store = table_store();
+    return load_table_from(table_store(), table, path, visit);
+}
+
+LoadResult load_table_from(const TableStore& store, OperationTable& table, const std::string& path,
+                           const LineVisitor& visit) {
     const OpenedTable opened = store.open(path);
     LoadResult result;
     result.kind = opened.kind;

@@ -105,4 +105,8 @@ struct LoadResult {
 LoadResult load_table(OperationTable& table, const std::string& path,
                       const LineVisitor& visit = {});
 
+// The same through another store (a copy on the host of a table kept elsewhere).
+LoadResult load_table_from(const TableStore& store, OperationTable& table, const std::string& path,
+                           const LineVisitor& visit = {});
+
 }  // namespace table

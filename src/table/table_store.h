@@ -26,10 +26,11 @@ enum class SaveMode { STOPPABLE, UNSTOPPABLE };
 enum class SaveRoute { NONE, RENAME, IN_PLACE };
 
 struct SaveResult {
-    bool saved = false;    // the new table is in place, whole
-    bool stopped = false;  // abandoned because the run is to end; the old table is as it was
-    std::string reason;    // why not in one line; when saved, what could not be made sure
-    std::string path;      // the file the reason names: the target of any symbolic links
+    bool saved = false;     // the new table is in place, whole
+    bool stopped = false;   // abandoned because the run is to end; the old table is as it was
+    bool restored = false;  // written over, then its old bytes written back: as it was
+    std::string reason;     // why not in one line; when saved, what could not be made sure
+    std::string path;       // the file the reason names: the target of any symbolic links
     SaveRoute route = SaveRoute::NONE;
 };
 

@@ -199,7 +199,9 @@ class SignalsAtAnyMoment(SafetyCase):
         returned = float(fsync.split()[1]) + delay
         self.assertLess(float(ended.split()[1]) - returned, 0.1, "\n".join(lines))
         self.assertEqual(self.read("menu.tbl"), OLD)
-        self.assertEqual([e for e in self.entries() if e != "trace"], ["menu.tbl"])
+        # The abandoned save's changes are kept beside it, for the next start.
+        self.assertEqual([e for e in self.entries() if e != "trace"], ["menu.tbl", "menu.tbl.save"])
+        self.assertEqual(self.read("menu.tbl.save"), OLD_AFTER_D)
 
     def test_every_ending_signal_gives_the_terminal_back_as_it_was(self):
         modes = self.path("modes")
@@ -294,6 +296,8 @@ class IdentityKept(SafetyCase):
         with self.editor(*argv[1:], program=argv[0], env=UNDER_STRACE) as t:
             t.wait_for_text("Old one")
             t.keys("q")
+            t.wait_for_text("you have not seen")  # the long line after the table goes
+            t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
         renamed = next(line for line in open(trace) if line.startswith("rename("))
         seconds = float(re.search(r"<([0-9.]+)>", renamed).group(1))
