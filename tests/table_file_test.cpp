@@ -406,6 +406,9 @@ const table::FileCalls CALLS{
     },
     [](const char* a, const char* b) { return fail() ? -1 : ::rename(a, b); },
     ::unlink,
+    [](int fa, const char* a, int fb, const char* b, int flags) {
+        return fail() ? -1 : ::linkat(fa, a, fb, b, flags);
+    },
 };
 
 }  // namespace failing

@@ -1,8 +1,28 @@
 #!/bin/sh
-# Stops with one line naming the Debian package when a build or test dependency is missing.
+# Checks the build (or test) dependencies. Run as root on a Debian machine with apt-get, it
+# installs the Debian packages that are missing; otherwise a missing one stops the build with
+# one line naming the package to install.
 # Usage: check-deps.sh build|test
 need_test=false
 [ "${1:-build}" = test ] && need_test=true
+
+can_install=false
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && [ -z "${TAVELO_NO_INSTALL:-}" ]; then
+    can_install=true
+fi
+installed_once=false
+
+# install PACKAGE: true when it could be installed here.
+install() {
+    $can_install || return 1
+    echo "tavelo-edit: installing the Debian package $1" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    if ! $installed_once; then
+        apt-get update -qq >/dev/null 2>&1 || true
+        installed_once=true
+    fi
+    apt-get install -y -qq --no-install-recommends "$1" >/dev/null 2>&1
+}
 
 missing() {
     echo "tavelo-edit: $1 is missing: install the Debian package $2" >&2
@@ -19,15 +39,23 @@ fi
 has_header() {
     printf '#include <%s>\n' "$1" | "$compiler" -std=c++20 -E -x c++ - >/dev/null 2>&1
 }
+needs_header() {
+    has_header "$1" || { install "$3" && has_header "$1"; } || missing "$2" "$3"
+}
 needs_command() {
-    command -v "$1" >/dev/null 2>&1 || missing "$1" "$2"
+    command -v "$1" >/dev/null 2>&1 || { install "$2" && command -v "$1" >/dev/null 2>&1; } ||
+        missing "$1" "$2"
 }
 
 needs_command cmake cmake
 needs_command ninja ninja-build
-has_header ncursesw/curses.h || missing "the ncursesw header" libncurses-dev
+needs_header ncursesw/curses.h "the ncursesw header" libncurses-dev
+needs_header acl/libacl.h "the libacl header" libacl1-dev
+needs_header attr/libattr.h "the libattr header" libattr1-dev
+needs_header blkid/blkid.h "the libblkid header" libblkid-dev
 if $need_test; then
-    has_header gtest/gtest.h || missing GoogleTest libgtest-dev
+    needs_command mcopy mtools
+    needs_header gtest/gtest.h GoogleTest libgtest-dev
     needs_command tmux tmux
     needs_command python3 python3
     needs_command valgrind valgrind
@@ -38,5 +66,11 @@ if $need_test; then
     needs_command strace strace
     needs_command groff groff
     needs_command gzip gzip
+    needs_command mkfs.vfat dosfstools
+    needs_command fsck.fat dosfstools
+    needs_command sfdisk fdisk
+    needs_command fusefat fusefat
+    needs_command setfacl acl
+    needs_command getfattr attr
 fi
 exit 0

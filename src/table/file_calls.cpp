@@ -16,8 +16,8 @@ int open_file(const char* path, int flags, mode_t mode) {
 }  // namespace
 
 const FileCalls& system_file_calls() {
-    static const FileCalls calls{open_file, ::read,      ::write, ::fstat,  ::fsync, ::fchmod,
-                                 ::fchown,  ::ftruncate, ::close, ::rename, ::unlink};
+    static const FileCalls calls{open_file, ::read,      ::write, ::fstat,  ::fsync,  ::fchmod,
+                                 ::fchown,  ::ftruncate, ::close, ::rename, ::unlink, ::linkat};
     return calls;
 }
 

@@ -19,6 +19,8 @@ struct FileCalls {
     int (*close)(int fd);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    int (*linkat)(int from_directory, const char* from, int to_directory, const char* to,
+                  int flags);
 };
 
 const FileCalls& system_file_calls();

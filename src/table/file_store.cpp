@@ -1,10 +1,14 @@
 // The file store: a table that is a file of the host's file systems. Reading opens it without
 // blocking; a save replaces it so that the old table stays whole whatever fails, and keeps the
 // file's identity: permission bits, owner and group, hard links and symbolic links.
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -103,22 +107,49 @@ mode_t new_file_mode() {
 }
 
 // A name of fixed length in the target's directory, whatever the length of the target's own.
-int create_temporary(const std::string& directory, std::string& temporary) {
+std::string temporary_name(const std::string& directory) {
     static constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789";
     static unsigned long sequence = 0;
+    unsigned long seed = (static_cast<unsigned long>(::getpid()) << 16) ^ ++sequence ^
+                         static_cast<unsigned long>(::time(nullptr)) * 2654435761UL;
+    std::string temporary = directory + std::string(TEMPORARY_PREFIX);
+    for (int i = 0; i < TEMPORARY_LETTERS; ++i) {
+        temporary += LETTERS[seed % LETTERS.size()];
+        seed /= LETTERS.size();
+    }
+    return temporary;
+}
+
+// The new file, without a name until it is complete where the file system can do that (so
+// that a kill leaves nothing), otherwise under a temporary name; temporary is empty for the
+// first.
+int create_temporary(const std::string& directory, std::string& temporary) {
+    temporary.clear();
+    const int unnamed = file_calls.open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) return unnamed;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return -1;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        unsigned long seed = (static_cast<unsigned long>(::getpid()) << 16) ^ ++sequence ^
-                             static_cast<unsigned long>(::time(nullptr)) * 2654435761UL;
-        temporary = directory + std::string(TEMPORARY_PREFIX);
-        for (int i = 0; i < TEMPORARY_LETTERS; ++i) {
-            temporary += LETTERS[seed % LETTERS.size()];
-            seed /= LETTERS.size();
-        }
+        temporary = temporary_name(directory);
         fd = file_calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     return fd;
+}
+
+// Gives the unnamed new file a temporary name once it is complete.
+bool name_temporary(int fd, const std::string& directory, std::string& temporary) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporary_name(directory);
+        if (file_calls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(),
+                              AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    temporary.clear();
+    return false;
 }
 
 bool write_all(int fd, std::string_view text) {
@@ -135,45 +166,83 @@ bool write_all(int fd, std::string_view text) {
     return true;
 }
 
+// A directory flush that the file system does not offer (FAT through FUSE, some network file
+// systems) is no failure: there is nothing more to make sure of.
 bool sync_directory(const std::string& directory) {
     const int fd = file_calls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return false;
-    const bool synced = file_calls.fsync(fd) == 0;
+    const bool synced =
+        file_calls.fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
     const int error = errno;
     file_calls.close(fd);
     errno = error;
     return synced;
 }
 
-enum class Step { DONE, FAILED, STOPPED, OWNER_REFUSED };
+// What a file system answers when it holds no Unix owner, mode or attribute of its own (FAT,
+// exFAT, SMB): the new file keeps what it was given.
+bool not_kept_here(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+           error == EINVAL;
+}
 
-// Gives the temporary file the old file's owner, group and permission bits (the owner first:
-// changing it clears the set-id bits).
-Step keep_identity(int fd, const Target& target, std::string& reason) {
+enum class Step { DONE, FAILED, STOPPED, ROUTE_REFUSED };
+
+// Gives the new file the old file's owner and group, then its permission bits (the owner
+// first: changing it clears the set-id bits), each only where the new file has others. Where
+// the file system refuses and the new file would not look like the old one, the route is
+// refused: the save goes in place.
+Step keep_owner_and_mode(int fd, const Target& target, std::string& reason) {
     const mode_t mode = target.exists ? target.info.st_mode & 07777 : new_file_mode();
-    if (target.exists) {
-        struct stat made {};
-        if (file_calls.fstat(fd, &made) != 0) {
-            reason = "cannot look at the new " + target.path + ": " + errno_text(errno);
-            return Step::FAILED;
-        }
-        const bool other_owner =
-            made.st_uid != target.info.st_uid || made.st_gid != target.info.st_gid;
-        if (other_owner && file_calls.fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
-            if (errno == EPERM) return Step::OWNER_REFUSED;
-            reason = "cannot keep the owner of " + target.path + ": " + errno_text(errno);
-            return Step::FAILED;
-        }
+    struct stat made {};
+    if (file_calls.fstat(fd, &made) != 0) {
+        reason = "cannot look at the new " + target.path + ": " + errno_text(errno);
+        return Step::FAILED;
     }
-    if (file_calls.fchmod(fd, mode) != 0) {
+    if (target.exists && (made.st_uid != target.info.st_uid || made.st_gid != target.info.st_gid) &&
+        file_calls.fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
+        if (not_kept_here(errno)) return Step::ROUTE_REFUSED;
+        reason = "cannot keep the owner of " + target.path + ": " + errno_text(errno);
+        return Step::FAILED;
+    }
+    if ((made.st_mode & 07777) != mode && file_calls.fchmod(fd, mode) != 0) {
+        if (!target.exists) return Step::DONE;  // a new table takes what the file system gives
+        if (not_kept_here(errno)) return Step::ROUTE_REFUSED;
         reason = "cannot keep the permissions of " + target.path + ": " + errno_text(errno);
         return Step::FAILED;
     }
     return Step::DONE;
 }
 
-// Writes the whole text into the open temporary file and closes it; on failure says why.
-Step fill_temporary(int fd, const Target& target, std::string_view text, std::string& reason) {
+// Gives the new file the old file's access list and extended attributes, as coreutils does:
+// where they cannot be kept the route is refused, so that a save never widens access.
+Step keep_access(int fd, const Target& target) {
+    if (!target.exists) return Step::DONE;
+    const int old = ::open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (old < 0) return Step::DONE;  // the save's own reads of it report what is wrong
+    Step step = Step::DONE;
+    if (::attr_copy_fd(target.path.c_str(), old, nullptr, fd, nullptr, nullptr) != 0 &&
+        errno != ENOTSUP && errno != EOPNOTSUPP) {
+        step = Step::ROUTE_REFUSED;
+    }
+    if (step == Step::DONE && ::acl_extended_fd(old) == 1) {
+        const acl_t acl = ::acl_get_fd(old);
+        if (acl == nullptr || ::acl_set_fd(fd, acl) != 0) step = Step::ROUTE_REFUSED;
+        if (acl != nullptr) ::acl_free(acl);
+    }
+    ::close(old);
+    return step;
+}
+
+Step keep_identity(int fd, const Target& target, std::string& reason) {
+    const Step step = keep_owner_and_mode(fd, target, reason);
+    return step == Step::DONE ? keep_access(fd, target) : step;
+}
+
+// Writes the whole text into the open new file, names it where it has no name yet, and closes
+// it; on failure says why.
+Step fill_temporary(int fd, const Target& target, std::string_view text, std::string& temporary,
+                    std::string& reason) {
     Step step = keep_identity(fd, target, reason);
     const char* failed = nullptr;
     if (step == Step::DONE) {
@@ -181,6 +250,8 @@ Step fill_temporary(int fd, const Target& target, std::string_view text, std::st
             failed = "cannot write ";
         } else if (file_calls.fsync(fd) != 0) {
             failed = "cannot flush to disk ";
+        } else if (temporary.empty() && !name_temporary(fd, directory_of(target.path), temporary)) {
+            failed = "cannot name the new ";
         }
     }
     const int error = errno;
@@ -198,27 +269,40 @@ Step fill_temporary(int fd, const Target& target, std::string_view text, std::st
     return stop_requested(target) ? Step::STOPPED : Step::DONE;
 }
 
-// Writes text over the start of the open file and cuts it there, flushed to disk.
-bool overwrite(int fd, std::string_view text) {
+// The DOS end-of-file mark: at the start of a line it ends the table for the reader.
+constexpr char END_OF_FILE_MARK = 0x1A;
+
+// Writes bytes over the start of the open file, flushed to disk.
+bool write_over(int fd, std::string_view bytes) {
     if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    if (!write_all(fd, text)) return false;
-    if (file_calls.ftruncate(fd, static_cast<off_t>(text.size())) != 0) return false;
+    if (!write_all(fd, bytes)) return false;
     return file_calls.fsync(fd) == 0;
 }
 
-bool read_all(int fd, std::string& bytes) {
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t got = file_calls.read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        bytes.append(buffer.data(), static_cast<std::size_t>(got));
-    }
+bool cut_to(int fd, off_t length) {
+    return file_calls.ftruncate(fd, length) == 0 && file_calls.fsync(fd) == 0;
 }
 
-// The route that keeps every name and the owner: the file itself is rewritten. The old bytes
-// are read first, so that a write that fails part-way can be undone.
+// The first bytes of the open file, as many as size asks (fewer at its end).
+bool read_start(int fd, std::string& bytes, std::size_t size) {
+    bytes.assign(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+// The route that keeps every name and the owner: the file itself is rewritten, so that at any
+// moment it reads as the old table or the new one. The new bytes go out in one write, followed
+// by the end-of-file mark where the old file was longer, so that the old rest behind them is
+// never read as rows; only then is the file cut to length. Of the old file only what that write
+// covers is held, to put back if it fails part-way.
 SaveResult save_in_place(const Target& target, std::string_view text) {
     SaveResult result;
     result.route = SaveRoute::IN_PLACE;
@@ -227,14 +311,21 @@ SaveResult save_in_place(const Target& target, std::string_view text) {
         result.reason = "cannot write " + target.path + ": " + errno_text(errno);
         return result;
     }
+    struct stat info {};
+    const bool known = file_calls.fstat(fd, &info) == 0;
+    const auto old_size = static_cast<std::size_t>(known ? info.st_size : 0);
+    const bool shorter = text.size() < old_size;
+    std::string written(text);
+    if (shorter) written += END_OF_FILE_MARK;
     std::string old;
-    if (!read_all(fd, old)) {
+    if (!known || !read_start(fd, old, std::min(old_size, written.size()))) {
         result.reason = "cannot read " + target.path + " before writing it: " + errno_text(errno);
     } else if (stop_requested(target)) {
         result.stopped = true;
-    } else if (!overwrite(fd, text)) {
+    } else if (!write_over(fd, written) ||
+               (shorter && !cut_to(fd, static_cast<off_t>(text.size())))) {
         result.reason = "cannot write " + target.path + ": " + errno_text(errno);
-        if (!overwrite(fd, old)) {
+        if (!write_over(fd, old) || !cut_to(fd, static_cast<off_t>(old_size))) {
             result.reason += "; and the old table could not be written back: " + errno_text(errno) +
                              " (" + target.path + " may be damaged)";
         } else {
@@ -264,10 +355,10 @@ SaveResult save_by_rename(const Target& target, std::string_view text, bool& rou
         result.reason = "cannot create a file in " + directory + ": " + errno_text(error);
         return result;
     }
-    const Step step = fill_temporary(fd, target, text, result.reason);
+    const Step step = fill_temporary(fd, target, text, temporary, result.reason);
     if (step != Step::DONE) {
-        file_calls.unlink(temporary.c_str());
-        route_refused = step == Step::OWNER_REFUSED;
+        if (!temporary.empty()) file_calls.unlink(temporary.c_str());
+        route_refused = step == Step::ROUTE_REFUSED;
         result.stopped = step == Step::STOPPED;
         return result;
     }
