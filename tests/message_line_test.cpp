@@ -8,7 +8,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(MessageLine, ALongPathIsShortenedInItsMiddleAndTheReasonStaysWhole) {
+TEST(MessageLine, ALongPathIsShortenedInItsFolderAndTheNameAndTheReasonStayWhole) {
     const std::string dir = "/home/user/" + std::string(60, 'd');
     const struct {
         std::string message;
@@ -20,7 +20,15 @@ TEST(MessageLine, ALongPathIsShortenedInItsMiddleAndTheReasonStaysWhole) {
         {"cannot write " + dir + "/m.tbl: Input/output error",
          dir + "/m.tbl",
          60,
-         {"cannot write /home/user/d...dddddd/m.tbl: Input/output error"}},
+         {"cannot write /home/use...ddddddddd/m.tbl: Input/output error"}},
+        {"cannot write /tmp/" + std::string(40, 'x') + "/cargo-manifest.tbl: Input/output error",
+         "/tmp/" + std::string(40, 'x') + "/cargo-manifest.tbl",
+         78,
+         {"cannot write /tmp/xxxxxx...xxxxxxxxxxxx/cargo-manifest.tbl: Input/output error"}},
+        {"menu\033[2J\n.tbl read error: Permission denied",
+         "menu\033[2J\n.tbl",
+         78,
+         {"menu\\033[2J\\n.tbl read error: Permission denied"}},
         {"cannot create a file in " + dir + ": Permission denied",
          dir + "/m.tbl",
          60,

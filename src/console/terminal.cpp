@@ -4,6 +4,7 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -274,6 +275,9 @@ bool start_terminal(std::string& reason, bool mouse) {
 void stop_terminal(bool keep_visible) {
     if (!terminal.active) return;
     terminal.active = false;
+    // Ended from outside: what the terminal has not taken yet is dropped, so that putting it
+    // back never waits on a terminal that stopped reading.
+    if (!keep_visible) ::tcflush(STDOUT_FILENO, TCOFLUSH);
     const int margin = COLS > SCREEN_COLUMNS ? (COLS - SCREEN_COLUMNS) / 2 : 0;
     release_terminal();
     // Rows 1 to 24 as the PC left them, where they stood; the shell prompt takes row 25's place.

@@ -460,14 +460,17 @@ void show_cursor() {
         move_cursor(terminal.top + screen.cursor_row - 1, terminal.left + screen.cursor_column - 1);
 }
 
+// A terminal that stopped reading blocks the write; an ending signal breaks into it, and then
+// the rest is dropped, so that the run ends at once.
 void send() {
     std::size_t done = 0;
-    while (done < out.size()) {
+    while (done < out.size() && noted_ending_signal() == 0) {
         const ssize_t wrote = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) break;  // a terminal that went away: the wait for a key notices
         done += static_cast<std::size_t>(wrote);
     }
+    if (done < out.size()) terminal.needs_full_redraw = true;
     out.clear();
 }
 

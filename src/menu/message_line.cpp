@@ -17,13 +17,27 @@ constexpr std::string_view ELLIPSIS = "...";
 constexpr std::size_t KEPT_AT_EACH_END = 4;
 constexpr std::string_view YES_OR_NO = "YYyyNNnn";
 
-std::string shortened_path(std::string_view path, std::size_t surplus) {
+std::string middle_shortened(std::string_view text, std::size_t surplus) {
     const std::size_t removed = surplus + ELLIPSIS.size();
-    if (path.size() < removed + 2 * KEPT_AT_EACH_END) return std::string(path);
-    const std::size_t head = (path.size() - removed) / 2;
-    const std::size_t tail = path.size() - removed - head;
-    return std::string(path.substr(0, head)) + std::string(ELLIPSIS) +
-           std::string(path.substr(path.size() - tail));
+    if (text.size() < removed + 2 * KEPT_AT_EACH_END) return std::string(text);
+    const std::size_t head = (text.size() - removed) / 2;
+    const std::size_t tail = text.size() - removed - head;
+    return std::string(text.substr(0, head)) + std::string(ELLIPSIS) +
+           std::string(text.substr(text.size() - tail));
+}
+
+// The folder shortened in its middle and the file's own name kept whole, where the folder is
+// long enough for that; otherwise the whole path in its middle.
+std::string shortened_path(std::string_view path, std::size_t surplus) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos && slash > 0) {
+        const std::string_view folder = path.substr(0, slash);
+        const std::string short_folder = middle_shortened(folder, surplus);
+        if (short_folder.size() < folder.size()) {
+            return short_folder + std::string(path.substr(slash));
+        }
+    }
+    return middle_shortened(path, surplus);
 }
 
 void split_into(std::vector<std::string>& lines, std::string text, std::size_t width) {
@@ -43,9 +57,12 @@ int message_row() {
 
 }  // namespace
 
-std::vector<std::string> fitted_lines(std::string_view message, std::string_view path,
+std::vector<std::string> fitted_lines(std::string_view message, std::string_view raw_path,
                                       std::size_t width) {
-    std::string text(message);
+    // Control characters in a name are shown as escapes, never as glyphs of their own.
+    std::string text = table::escaped(message);
+    const std::string escaped_path = table::escaped(raw_path);
+    std::string_view path = escaped_path;
     // The path itself, or its directory when the message names that.
     std::size_t at = path.empty() ? std::string::npos : text.find(path);
     if (at == std::string::npos && path.rfind('/') != std::string_view::npos) {

@@ -52,7 +52,7 @@ struct Check {
     long lines_not_read = 0;
     std::string report{};  // written once the whole file was read
     void say(long line, const std::string& message) {
-        report += path + ":" + std::to_string(line) + ": " + message + "\n";
+        report += table::escaped(path) + ":" + std::to_string(line) + ": " + message + "\n";
         ++findings;
     }
 };
@@ -215,7 +215,7 @@ int check_table(const std::string& path, std::FILE* out) {
     if (refused_as_unreadable(path, check.loaded)) return 2;
     say_end(check);
     if (const std::string copy = session_to_offer(path); !copy.empty()) {
-        check.report += path + ": " + copy +
+        check.report += table::escaped(path) + ": " + table::escaped(copy) +
                         " holds changes that were not saved: tavelo-edit offers them at start\n";
         ++check.findings;
     }

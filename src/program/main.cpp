@@ -18,6 +18,7 @@
 #include "program/table_guard.h"
 #include "program/table_location.h"
 #include "table/table_file.h"
+#include "table/text.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "program/table_guard.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "program/program_state.h"
 #include "program/recovery.h"
 #include "table/table_file.h"
+#include "table/text.h"
 
 namespace program {
 
@@ -40,7 +43,8 @@ std::string nothing_read(const table::LoadResult& loaded, bool missing_counts) {
 }
 
 void say_cannot_read(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "tavelo-edit: cannot read %s: %s\n", table::escaped(path).c_str(),
+                 why.c_str());
 }
 
 bool refused_as_unreadable(const std::string& path, const table::LoadResult& loaded) {
@@ -50,6 +54,9 @@ bool refused_as_unreadable(const std::string& path, const table::LoadResult& loa
 }
 
 namespace {
+
+constexpr std::string_view TEMPORARY_PREFIX = ".tavelo-";
+constexpr std::size_t TEMPORARY_NAME_SIZE = TEMPORARY_PREFIX.size() + 6;
 
 // Counts the lines of the file that a save would drop or change, their line ends aside: every
 // line the writer would write otherwise, and every line after the one that ended the table.
@@ -92,6 +99,29 @@ std::string lines(int n) {
 
 }  // namespace
 
+namespace {
+
+// A new table that a save made but could not put in place, because the run was killed
+// between the two: it stands under the save's temporary name in the table's folder.
+std::string leftover_of_a_save(const std::string& table_path) {
+    const std::size_t slash = table_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : table_path.substr(0, slash + 1);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == TEMPORARY_NAME_SIZE && name.starts_with(TEMPORARY_PREFIX)) {
+            found = (slash == std::string::npos ? "" : folder) + std::string(name);
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+}  // namespace
+
 void load_table_file() {
     ProgramState& state = program_state;
     HiddenLines hidden;
@@ -105,7 +135,15 @@ void load_table_file() {
         return;
     }
     state.hidden_lines = state.loaded.read_whole() ? hidden.total() : 0;
-    if (state.hidden_lines == 0) return;
+    if (state.hidden_lines == 0) {
+        const std::string leftover = leftover_of_a_save(table::table_path);
+        if (leftover.empty()) return;
+        state.notice =
+            leftover + " is a table a stopped save left; " + table::table_path + " is as it was";
+        state.notice_path = leftover;
+        state.notice_quiet = true;
+        return;
+    }
     state.notice = table::table_path + ": " + lines(state.hidden_lines) +
                    " will change when saved: tavelo-edit --check " + table::table_path;
     state.notice_path = table::table_path;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace table {
@@ -34,6 +35,10 @@ struct DecimalReader {
     void feed(char c);
     int16_t result() const { return static_cast<int16_t>(value); }
 };
+
+// The text with its control characters as escapes (\n, \t, \r, \033 and the like), for a
+// file name shown to the user.
+std::string escaped(std::string_view text);
 
 // The number at the start of text (up to its end or its terminating zero); 0 without digits.
 int16_t parse_decimal(std::string_view text);

@@ -5,6 +5,7 @@ import re
 import signal
 import stat
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -337,3 +338,68 @@ class MessagesKeepTheirReason(SafetyCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+SAVE_PROBE = os.environ.get("SAVE_PROBE", "../../build-test/tests/save_probe")
+SAVE_CALLS = ["openat", "read", "pread64", "write", "fsync", "ftruncate", "fchmod", "fchown",
+              "close", "rename", "unlink", "linkat", "lseek", "fstat", "newfstatat",
+              "flistxattr", "fgetxattr", "fsetxattr"]
+
+
+class KilledAtEveryStep(SafetyCase):
+    """SIGKILL at each system call of a save, on both routes: the table reads back as the old
+    or the new one, and what is left beside it is at most the new table under the save's
+    temporary name, which the next start names."""
+
+    def printed(self, data):
+        path = self.write("shown.tbl", data)
+        done = subprocess.run([TAVELO_EDIT, "--print", path], capture_output=True, timeout=60)
+        os.unlink(path)
+        return done.stdout
+
+    def run_probe(self, *strace_args):
+        env = {**os.environ, "ASAN_OPTIONS": "detect_leaks=0"}
+        return subprocess.run(["strace", "-f", "-qq", *strace_args, SAVE_PROBE, "menu.tbl"],
+                              cwd=self.dir, env=env, capture_output=True, timeout=60)
+
+    def prepare(self, in_place):
+        for entry in os.listdir(self.dir):
+            os.unlink(self.path(entry))
+        self.write("menu.tbl", OLD)
+        if in_place:
+            os.link(self.path("menu.tbl"), self.path("other.tbl"))
+
+    def test_a_save_killed_at_any_system_call_leaves_the_old_or_the_new_table(self):
+        old, new = self.printed(OLD), self.printed(OLD_AFTER_D)
+        for in_place in (False, True):
+            self.prepare(in_place)
+            trace = os.path.join(tempfile.mkdtemp(), "trace")
+            self.run_probe("-o", trace, "-e", "trace=" + ",".join(SAVE_CALLS))
+            self.assertEqual(self.read("menu.tbl"), OLD_AFTER_D, "the save itself works")
+            counts = {}
+            for line in open(trace):
+                name = line.split("(")[0].split()[-1]
+                counts[name] = counts.get(name, 0) + 1
+            for name, count in sorted(counts.items()):
+                for when in range(1, count + 1):
+                    with self.subTest(in_place=in_place, call=name, when=when):
+                        self.prepare(in_place)
+                        self.run_probe("-o", "/dev/null",
+                                       "-e", f"inject={name}:signal=SIGKILL:when={when}")
+                        self.assertIn(self.printed(self.read("menu.tbl")), (old, new))
+                        left = [e for e in os.listdir(self.dir)
+                                if e not in ("menu.tbl", "other.tbl")]
+                        self.assertLessEqual(len(left), 1, left)
+                        for entry in left:
+                            self.assertRegex(entry, r"^\.tavelo-[a-z0-9]{6}$")
+                            self.assertEqual(self.read(entry), OLD_AFTER_D)
+                        if in_place:
+                            self.assertEqual(self.read("other.tbl"), self.read("menu.tbl"))
+
+    def test_the_next_start_names_what_a_stopped_save_left(self):
+        self.write("menu.tbl", OLD)
+        self.write(".tavelo-abc123", OLD_AFTER_D)
+        with self.editor("menu.tbl") as t:
+            t.wait_for_text(".tavelo-abc123 is a table a stopped save left; menu.tbl is as it was")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)

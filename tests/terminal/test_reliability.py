@@ -131,6 +131,52 @@ class FasterThanTheScreen(ReliabilityCase):
         self.assertEqual(self.read("menu.tbl"), b"15,0,0,Work menu\r\nB, ,Zeta,C,\\B,B.EXE,-b\r\n")
 
 
+class ATerminalThatDoesNotRead(ReliabilityCase):
+    def test_sigterm_ends_the_run_within_a_second_while_the_output_blocks(self):
+        import pty
+        self.write("menu.tbl", START)
+        pid, master = pty.fork()
+        if pid == 0:
+            os.chdir(self.dir)
+            os.execvpe(TAVELO_EDIT, [TAVELO_EDIT, "menu.tbl"],
+                       {**os.environ, "TERM": "xterm-256color", "LANG": "C.UTF-8",
+                        "LC_ALL": "C.UTF-8", "ASAN_OPTIONS": "detect_leaks=0"})
+        try:
+            fcntl_module = __import__("fcntl")
+            import struct
+            import termios
+            fcntl_module.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            # Nothing is read from the terminal: the help screen, drawn and taken away again and
+            # again, fills what it can hold until the editor's writes block.
+            def blocked_in_write():
+                with open(f"/proc/{pid}/syscall") as f:
+                    return f.read().split()[0] == "1"
+            deadline = time.monotonic() + 60
+            while not blocked_in_write() and time.monotonic() < deadline:
+                os.write(master, b"\x1bOP")  # F1, and any key goes back
+                time.sleep(0.005)
+            self.assertTrue(blocked_in_write(), "the editor's output never blocked")
+            signalled = time.monotonic()
+            os.kill(pid, signal.SIGTERM)
+            while time.monotonic() - signalled < 5:
+                done, status = os.waitpid(pid, os.WNOHANG)
+                if done == pid:
+                    break
+                time.sleep(0.01)
+            took = time.monotonic() - signalled
+            self.assertEqual(done, pid, "the editor did not end")
+            self.assertLess(took, 1.0)
+            self.assertEqual(os.waitstatus_to_exitcode(status), 128 + signal.SIGTERM)
+        finally:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+            os.close(master)
+        self.assertEqual(self.read("menu.tbl"), START)
+
+
 class EndedFromOutside(ReliabilityCase):
     def test_a_signal_in_the_picker_restores_the_terminal_and_writes_nothing(self):
         for sig in [signal.SIGTERM, signal.SIGHUP, signal.SIGINT]:
