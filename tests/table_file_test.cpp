@@ -38,6 +38,43 @@ std::string cell(const auto& text) {
     return text.data();
 }
 
+TEST_F(TableFileTest, TheDosEndOfFileMarkAtTheVeryEndIsNoLineAndIsWrittenBack) {
+    const std::string rows = "15,0,0,T\r\nA,P,a,,,A.EXE,\r\nB, ,b,,,B.EXE,";
+    const struct {
+        std::string file;
+        int count;
+        table::EndMark mark;
+        const char* last_parameters;
+    } cases[] = {
+        {rows + "\r\n\x1A", 2, table::EndMark::AFTER_LAST_LINE, ""},
+        {rows + "\x1A", 2, table::EndMark::IN_PLACE_OF_LINE_END, ""},
+        {rows + "\r\n", 2, table::EndMark::NONE, ""},
+        {rows + "x\x1Ay\r\n", 2, table::EndMark::NONE, "x\x1Ay"},  // inside: a character
+        {"15,0,0,T\r\n\x1A\r\nA,P,a,,,A.EXE,\r\n", 0, table::EndMark::NONE, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing_support::reset_run_state();
+        const table::LoadResult found = load(c.file);
+        EXPECT_EQ(operation_table.count, c.count);
+        EXPECT_EQ(found.end_mark, c.mark);
+        if (c.last_parameters != nullptr) {
+            EXPECT_EQ(cell(operation_table.parameters[1]), c.last_parameters);
+        }
+        if (c.count == 2) {
+            EXPECT_EQ(table::table_file_text(operation_table, found.end_mark), c.file)
+                << "written back where the file had it";
+        }
+    }
+    // A mark that is the last byte of the reader's buffer but not of the file is a character.
+    std::string long_file = "15,0,0,T\r\nA,P,a,,,A.EXE,";
+    long_file += std::string(65535 - long_file.size(), 'p') + "\x1Aq\r\n";
+    testing_support::reset_run_state();
+    const table::LoadResult found = load(long_file);
+    EXPECT_EQ(found.end_mark, table::EndMark::NONE);
+    EXPECT_EQ(operation_table.count, 1);
+}
+
 TEST_F(TableFileTest, SavingTheBuiltInTableGivesItsFiveLines) {
     table::table_path = dir.path("tavelo.tbl");
     ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);

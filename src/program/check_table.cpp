@@ -71,7 +71,8 @@ void compare_with_writer(Check& check, long number, const table::TableLine& line
     const bool whole = static_cast<std::size_t>(length - 1) <= RAW_KEEP;
     if (!whole || line.raw != written) {
         check.say(number, "the editor would write this line as: " + shown(written));
-    } else if (line.line_end != WRITTEN_END) {
+    } else if (line.line_end != WRITTEN_END &&
+               line.line_end != std::string(1, table::END_OF_FILE_MARK)) {
         check.say(number, "the editor would end this line with CR LF");
     }
 }

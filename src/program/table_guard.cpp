@@ -128,6 +128,7 @@ void load_table_file() {
     state.loaded = table::load_table(table::operation_table, table::table_path,
                                      [&hidden](const table::ReadLine& read) { hidden.see(read); });
     menu::cut_to_shown_title(table::operation_table);
+    table::table_state.end_mark = state.loaded.end_mark;
     const std::string failure = nothing_read(state.loaded, false);
     if (!failure.empty()) {
         state.notice = table::table_path + " read error: " + failure;

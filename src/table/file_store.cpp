@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "table/table_reader.h"
 #include "table/table_state.h"
 #include "table/table_store.h"
 
@@ -269,8 +270,8 @@ Step fill_temporary(int fd, const Target& target, std::string_view text, std::st
     return stop_requested(target) ? Step::STOPPED : Step::DONE;
 }
 
-// The DOS end-of-file mark: at the start of a line it ends the table for the reader.
-constexpr char END_OF_FILE_MARK = 0x1A;
+// The DOS end-of-file mark (END_OF_FILE_MARK) at the start of a line ends the table for the
+// reader.
 
 // Writes bytes over the start of the open file, flushed to disk.
 bool write_over(int fd, std::string_view bytes) {

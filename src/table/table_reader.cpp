@@ -52,6 +52,31 @@ void end_number(TableLine& line, DecimalReader& number) {
     number = DecimalReader{};
 }
 
+enum class Mark { LAST_BYTE, INSIDE, INSIDE_TAKEN };
+
+// At a byte 26: whether the file ends right behind it. Where the mark was the buffer's last
+// byte, finding out reads on, and the mark is taken from the buffer (INSIDE_TAKEN).
+Mark end_mark_at(LineReader& reader) {
+    if (reader.begin + 1 < reader.end) return Mark::INSIDE;
+    ++reader.begin;
+    const int after = peek_byte(reader);
+    if (after == END_OF_FILE) return Mark::LAST_BYTE;
+    return after == READ_FAILED ? Mark::LAST_BYTE : Mark::INSIDE_TAKEN;
+}
+
+void add_to_field(TableLine& line, std::span<const std::size_t> keeps, DecimalReader& number,
+                  char c) {
+    if (c == ',' && line.field_count < keeps.size()) {
+        end_number(line, number);
+        start_field(line);
+        return;
+    }
+    const std::size_t field = line.field_count - 1;
+    if (line.fields[field].size() < keeps[field]) line.fields[field].push_back(c);
+    ++line.lengths[field];
+    if (field < line.numbers.size()) number.feed(c);
+}
+
 template <std::size_t N>
 void store_text(std::array<char, N>& cell, const std::string& text) {
     copy_bounded(cell, text);
@@ -168,6 +193,7 @@ void start_reading(LineReader& reader, int fd, ssize_t (*read)(int, void*, std::
     reader.begin = 0;
     reader.end = 0;
     reader.error = 0;
+    reader.end_mark = EndMark::NONE;
 }
 
 int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, TableLine& line) {
@@ -193,21 +219,30 @@ int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, 
             if (peek_byte(reader) == pair) line.line_end += static_cast<char>(next_byte(reader));
             break;
         }
+        // The DOS end-of-file mark, when it is the file's last byte, is no part of any line.
+        const Mark mark = byte == END_OF_FILE_MARK ? end_mark_at(reader) : Mark::INSIDE;
+        if (mark == Mark::LAST_BYTE) {
+            reader.end_mark =
+                length == 0 ? EndMark::AFTER_LAST_LINE : EndMark::IN_PLACE_OF_LINE_END;
+            if (length == 0) return 0;
+            line.line_end = std::string(1, END_OF_FILE_MARK);
+            break;
+        }
         if (length == 0) line.first_byte = byte;
-        // The rest of this line that the buffer holds, without a call per byte.
+        if (mark == Mark::INSIDE_TAKEN) {
+            add_to_field(line, keeps, number, END_OF_FILE_MARK);
+            if (line.raw.size() < line.raw_keep) line.raw += END_OF_FILE_MARK;
+            ++length;
+            continue;
+        }
+        // The rest of this line that the buffer holds, without a call per byte; a mark stops
+        // the run, to be looked at above, unless the line starts with it.
         const char* data = reader.buffer.data();
         std::size_t at = reader.begin;
-        for (; at < reader.end && data[at] != '\r' && data[at] != '\n'; ++at) {
-            const char c = data[at];
-            if (c == ',' && line.field_count < keeps.size()) {
-                end_number(line, number);
-                start_field(line);
-                continue;
-            }
-            const std::size_t field = line.field_count - 1;
-            if (line.fields[field].size() < keeps[field]) line.fields[field].push_back(c);
-            ++line.lengths[field];
-            if (field < line.numbers.size()) number.feed(c);
+        for (; at < reader.end && data[at] != '\r' && data[at] != '\n' &&
+               (data[at] != END_OF_FILE_MARK || at == reader.begin);
+             ++at) {
+            add_to_field(line, keeps, number, data[at]);
         }
         const std::size_t run = at - reader.begin;
         if (line.raw.size() < line.raw_keep) {
@@ -235,6 +270,7 @@ LoadResult load_table_from(const TableStore& store, OperationTable& table, const
     static LineReader reader;
     start_reading(reader, opened.fd, store.read);
     read_rows(table, reader, result, visit);
+    result.end_mark = reader.end_mark;
     const int closed = store.close(opened.fd);
     if (closed != 0 && result.read_error == 0) {
         result.read_error = closed;

@@ -24,8 +24,12 @@ struct LineReader {
     std::array<char, 65536> buffer{};
     std::size_t begin = 0;
     std::size_t end = 0;
-    int error = 0;  // errno of a failed read
+    int error = 0;                     // errno of a failed read
+    EndMark end_mark = EndMark::NONE;  // where the file had the DOS end-of-file mark
 };
+
+// Byte 26: as the file's last byte, the mark DOS editors end a file with.
+constexpr char END_OF_FILE_MARK = 0x1A;
 
 // Starts reading an open file through read; the buffer itself is not cleared.
 void start_reading(LineReader& reader, int fd, ssize_t (*read)(int, void*, std::size_t));
@@ -93,6 +97,8 @@ struct LoadResult {
     bool title_stored = false;
     // For each row read, bit i set when field i of the line was stored into the row.
     std::array<uint8_t, MAX_OPERATIONS> stored_fields{};
+    // Where the file had the DOS end-of-file mark, for a save to write it back there.
+    EndMark end_mark = EndMark::NONE;
 
     // True when the table in memory is all the file holds: nothing stops a save replacing it.
     bool read_whole() const {

@@ -22,6 +22,8 @@ struct TableState {
     // Asked between the steps of a save: true when the run is to end, so that the save is
     // abandoned with the old file untouched. The program sets it; by default nothing stops one.
     bool (*save_stop_requested)() = nullptr;
+    // Where the table's file had the DOS end-of-file mark, for a save to keep it there.
+    EndMark end_mark = EndMark::NONE;
     // The file a save replaced, held open so that the kernel releases its blocks when the run
     // has ended, not while the user waits for Q; -1 when there is none.
     int replaced_file = -1;

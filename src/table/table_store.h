@@ -23,6 +23,10 @@ struct OpenedTable {
 
 enum class SaveMode { STOPPABLE, UNSTOPPABLE };
 
+// Where a file had the DOS end-of-file mark (byte 26 as its very last byte): after its last
+// line's end, or in place of it.
+enum class EndMark { NONE, AFTER_LAST_LINE, IN_PLACE_OF_LINE_END };
+
 enum class SaveRoute { NONE, RENAME, IN_PLACE };
 
 struct SaveResult {

@@ -1,5 +1,6 @@
 #include "table/table_writer.h"
 
+#include "table/table_reader.h"
 #include "table/table_state.h"
 
 namespace table {
@@ -26,16 +27,18 @@ std::string row_line(const OperationTable& t, std::size_t row) {
     return text;
 }
 
-std::string table_file_text(const OperationTable& t) {
+std::string table_file_text(const OperationTable& t, EndMark mark) {
     std::string text = header_line(t) + "\r\n";
     for (std::size_t row = 0; row < static_cast<std::size_t>(t.count); ++row) {
         text += row_line(t, row) + "\r\n";
     }
+    if (mark == EndMark::IN_PLACE_OF_LINE_END) text.resize(text.size() - 2);
+    if (mark != EndMark::NONE) text += END_OF_FILE_MARK;
     return text;
 }
 
 SaveResult save_table(const OperationTable& table, const std::string& path, SaveMode mode) {
-    return table_store().save(path, table_file_text(table), mode);
+    return table_store().save(path, table_file_text(table, table_state.end_mark), mode);
 }
 
 }  // namespace table

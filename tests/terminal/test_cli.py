@@ -56,6 +56,8 @@ class Check(CliCase):
         ("a short line", b"15,0,0,T\r\nX,P,Desc\r\n", 1,
          ["2: the line has 3 of the 7 fields: the others are empty",
           "2: the editor would write this line as: X,P,,,,,"]),
+        ("the DOS end-of-file mark after the last line", SAVED_BY_THE_EDITOR + b"\x1a", 0, []),
+        ("the mark in place of the last line's end", SAVED_BY_THE_EDITOR[:-2] + b"\x1a", 0, []),
         ("an empty file", b"", 1,
          ["1: the file is empty: the editor shows the built-in title and no operations"]),
     ]
