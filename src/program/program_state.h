@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "table/table_reader.h"
 
@@ -22,6 +23,9 @@ struct ProgramState {
     table::OperationTable as_loaded = table::built_in_table();
     // The copy of an earlier session the table came from at start, or empty.
     std::string used_session;
+    // Entries that differ from a table path that does not exist in letter case only, when
+    // there are several: none was opened.
+    std::vector<std::string> alike_tables;
     // Lines of the file that a save would drop or change though the user never saw them.
     int hidden_lines = 0;
 };

@@ -135,6 +135,16 @@ void load_table_file() {
         state.notice_path = table::table_path;
         return;
     }
+    if (!state.alike_tables.empty()) {
+        std::string names;
+        for (const std::string& name : state.alike_tables) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        state.notice = table::table_path + " does not exist; " + names +
+                       " differ from it in letter case only: none was opened";
+        state.notice_path = table::table_path;
+        return;
+    }
     state.hidden_lines = state.loaded.read_whole() ? hidden.total() : 0;
     if (state.hidden_lines == 0) {
         const std::string leftover = leftover_of_a_save(table::table_path);

@@ -3,24 +3,84 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <dirent.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "program/program_state.h"
 #include "table/table_file.h"
 
 namespace program {
 
-std::string table_location(std::optional<std::string_view> argument,
-                           std::string_view program_path) {
-    if (argument) return std::string(*argument);
-    const std::string name(DEFAULT_TABLE_NAME);
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The entries of a folder ("" for the current one) spelled like name but for letter case,
+// sorted; the exact spelling first.
+std::vector<std::string> spelled_alike(const std::string& folder, std::string_view name) {
+    std::vector<std::string> found;
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) return found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (same_ignoring_case(entry->d_name, name)) found.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    std::sort(found.begin(), found.end(), [name](const std::string& a, const std::string& b) {
+        if ((a == name) != (b == name)) return a == name;
+        return a < b;
+    });
+    return found;
+}
+
+// tavelo.tbl in folder in any spelling, the exact one first; empty when there is none.
+std::string default_table_in(const std::string& folder) {
+    const std::vector<std::string> found = spelled_alike(folder, DEFAULT_TABLE_NAME);
+    return found.empty() ? std::string() : folder + found.front();
+}
+
+Location argument_table(std::string_view argument) {
+    const std::string given(argument);
     struct stat info {};
-    if (::lstat(name.c_str(), &info) == 0) return name;
+    if (::lstat(given.c_str(), &info) == 0) return {given, {}};
+    const std::size_t slash = given.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : given.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
+    if (name.empty()) return {given, {}};
+    std::vector<std::string> found = spelled_alike(folder, name);
+    if (found.size() == 1) return {folder + found.front(), {}};
+    for (std::string& entry : found) entry = folder + entry;
+    return {given, found};
+}
+
+}  // namespace
+
+Location find_table(std::optional<std::string_view> argument, std::string_view program_path) {
+    if (argument) return argument_table(*argument);
+    const std::string name(DEFAULT_TABLE_NAME);
+    if (std::string here = default_table_in(""); !here.empty()) return {here, {}};
     const std::size_t slash = program_path.rfind('/');
-    if (slash == std::string_view::npos) return name;
+    if (slash == std::string_view::npos) return {name, {}};
     // Beside the program only when one exists there: a new table is made here, never in the
     // program's directory (a system directory, or a build directory that a clean removes).
-    const std::string beside = std::string(program_path.substr(0, slash + 1)) + name;
-    return ::lstat(beside.c_str(), &info) == 0 ? beside : name;
+    const std::string beside = default_table_in(std::string(program_path.substr(0, slash + 1)));
+    return {beside.empty() ? name : beside, {}};
+}
+
+std::string table_location(std::optional<std::string_view> argument,
+                           std::string_view program_path) {
+    return find_table(argument, program_path).path;
 }
 
 std::string own_program_path() {
@@ -31,7 +91,9 @@ std::string own_program_path() {
 }
 
 void locate_table(std::optional<std::string_view> argument) {
-    table::table_path = table_location(argument, argument ? "" : own_program_path());
+    const Location found = find_table(argument, argument ? "" : own_program_path());
+    table::table_path = found.path;
+    program_state.alike_tables = found.alike;
 }
 
 }  // namespace program

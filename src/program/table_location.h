@@ -4,15 +4,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace program {
 
 constexpr std::string_view DEFAULT_TABLE_NAME = "tavelo.tbl";
 
-// The argument when there is one; otherwise the default name in the current directory when a
-// directory entry of that name exists; otherwise the default name in the directory of
-// program_path (the executable's real path) when one exists there; otherwise the default name
-// in the current directory, where a save then creates it.
+// Where the table is, and the spellings that left it open.
+struct Location {
+    std::string path;
+    // An argument that does not exist, with several entries of its folder that differ from it
+    // in letter case only: none is guessed, these are named.
+    std::vector<std::string> alike;
+};
+
+// DOS names know no case. The argument when there is one, or else the one entry of its folder
+// that differs from it in letter case only; otherwise tavelo.tbl in any spelling in the current
+// directory (the lower-case name first), then in the directory of program_path (the
+// executable's real path); otherwise tavelo.tbl in the current directory, where a save then
+// creates it.
+Location find_table(std::optional<std::string_view> argument, std::string_view program_path);
+
+// find_table's path.
 std::string table_location(std::optional<std::string_view> argument, std::string_view program_path);
 
 // The executable's real path, empty when the system does not tell.
