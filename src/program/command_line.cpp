@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "menu/commands.h"
@@ -11,10 +12,12 @@ namespace program {
 
 namespace {
 
-enum LongOnly { NO_MOUSE = 256, CHECK, PRINT };
+enum LongOnly { NO_MOUSE = 256, CHECK, PRINT, IMAGE, PARTITION };
 
 constexpr auto OPTIONS = std::to_array<option>({
     {"help", no_argument, nullptr, 'h'},
+    {"image", required_argument, nullptr, IMAGE},
+    {"partition", required_argument, nullptr, PARTITION},
     {"version", no_argument, nullptr, 'V'},
     {"check", no_argument, nullptr, CHECK},
     {"print", no_argument, nullptr, PRINT},
@@ -36,12 +39,25 @@ bool known_long_option(std::string_view name) {
     return false;
 }
 
+// A partition number: 1 to 128.
+bool partition_number(const char* text, int& number) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 128) return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
 std::string refused_option(char** argv) {
     const std::string_view word = argv[optind - 1];
     const std::size_t equals = word.find('=');
     if (word.starts_with("--") && equals != std::string_view::npos &&
         known_long_option(word.substr(2, equals - 2))) {
         return "option '" + std::string(word.substr(0, equals)) + "' doesn't allow an argument";
+    }
+    if (word.starts_with("--") && equals == std::string_view::npos &&
+        known_long_option(word.substr(2))) {
+        return "option '" + std::string(word) + "' requires an argument";
     }
     if (optopt != 0) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
     return "unrecognized option '" + std::string(word) + "'";
@@ -73,6 +89,14 @@ CommandLine read_command_line(int argc, char** argv) {
             case NO_MOUSE:
                 line.mouse = false;
                 break;
+            case IMAGE:
+                line.image = optarg;
+                break;
+            case PARTITION:
+                if (!partition_number(optarg, line.partition)) {
+                    return wrong(std::string("invalid partition number '") + optarg + "'");
+                }
+                break;
             default:
                 return wrong(refused_option(argv));
         }
@@ -82,6 +106,7 @@ CommandLine read_command_line(int argc, char** argv) {
         return line;
     }
     if (check && print) return wrong("--check and --print cannot be used together");
+    if (line.partition != 0 && !line.image) return wrong("--partition needs --image");
     if (argc - optind > 1)
         return wrong(std::string("one table file at most: '") + argv[optind + 1] +
                      "' is one too many");
@@ -126,6 +151,7 @@ std::string prompt_keys() {
 
 std::string usage_text() {
     return "Usage: tavelo-edit [OPTION]... [TABLE-FILE]\n"
+           "       tavelo-edit [OPTION]... --image IMAGE [PATH-INSIDE]\n"
            "Edits the operation table of the Tavelo menu shell on an 80x25 screen.\n"
            "\n"
            "Without TABLE-FILE, tavelo.tbl in the current directory is used if it exists,\n"
@@ -149,6 +175,11 @@ std::string usage_text() {
            "                  (exit 0 with nothing to say, 1 with findings, 2 unreadable)\n"
            "      --print     print the menu preview of the table and exit\n"
            "      --no-mouse  leave the terminal's own mouse selection alone\n"
+           "      --image IMAGE  the table is inside this FAT disk image (floppy or hard\n"
+           "                  disk), read and written through mtools; PATH-INSIDE is its\n"
+           "                  path there (\\ or /, any case), \\TAVELO.TBL by default\n"
+           "      --partition N  with --image: the table is in partition N of the image\n"
+           "                  (by default the first FAT partition)\n"
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "      --          end of the options: what follows is the table file\n"

@@ -14,6 +14,10 @@ struct CommandLine {
     Request request = Request::EDIT;
     std::optional<std::string_view> table_argument;
     bool mouse = true;  // --no-mouse leaves the terminal's own mouse selection alone
+    // --image IMAGE: the table is inside this disk image, at the table argument's path;
+    // --partition N: in that partition of it (0: the first FAT file system).
+    std::optional<std::string> image;
+    int partition = 0;
     std::string wrong;  // for WRONG: the problem, in one line
 };
 

@@ -17,6 +17,7 @@
 #include "program/recovery.h"
 #include "program/table_guard.h"
 #include "program/table_location.h"
+#include "table/image_store.h"
 #include "table/table_file.h"
 #include "table/text.h"
 
@@ -25,17 +26,37 @@ namespace {
 constexpr int EXIT_CANNOT_START = 1;
 constexpr int EXIT_WRONG_CALL = 2;
 
-std::string chosen_table(const program::CommandLine& line) {
-    program::locate_table(line.table_argument);
-    return table::table_path;
+// The table the run works on, a file or one inside a disk image; false with why when the
+// image cannot be used.
+bool choose_table(const program::CommandLine& line, std::string& reason) {
+    if (!line.image) {
+        program::locate_table(line.table_argument);
+        return true;
+    }
+    return table::choose_image_table(*line.image, line.table_argument.value_or(""), line.partition,
+                                     reason);
+}
+
+// --check and --print: the table, or the line that says why not and exit status 2.
+int answer_on_table(const program::CommandLine& line, int (*answer)(const std::string&)) {
+    std::string reason;
+    if (!choose_table(line, reason)) {
+        std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+        return EXIT_WRONG_CALL;
+    }
+    return answer(table::table_path);
+}
+
+int check_on_stdout(const std::string& path) {
+    return program::check_table(path, stdout);
 }
 
 int answer_without_editing(const program::CommandLine& line) {
     switch (line.request) {
         case program::Request::CHECK:
-            return program::check_table(chosen_table(line), stdout);
+            return answer_on_table(line, check_on_stdout);
         case program::Request::PRINT:
-            return program::print_menu(chosen_table(line));
+            return answer_on_table(line, program::print_menu);
         case program::Request::HELP:
             std::fputs(program::usage_text().c_str(), stdout);
             return 0;
@@ -86,8 +107,9 @@ int edit(const program::CommandLine& line) {
     }
     // A save stopped by the file-size limit must fail with EFBIG, not end the run.
     std::signal(SIGXFSZ, SIG_IGN);
-    program::locate_table(line.table_argument);
     std::string reason;
+    // An image that cannot be used is said on the row below the prompt, like a read error.
+    choose_table(line, reason);
     if (!console::start_terminal(reason, line.mouse)) {
         std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
         return EXIT_CANNOT_START;

@@ -166,7 +166,7 @@ std::string session_to_offer(const std::string& table_path) {
     const std::vector<std::string> kept = kept_sessions(table_path);
     if (kept.empty()) return {};
     bool table_exists = false;
-    const timespec table_time = modified(table_path, table_exists);
+    const timespec table_time = modified(table::table_store().host_file(table_path), table_exists);
     bool exists = false;
     const timespec copy_time = modified(kept.front(), exists);
     return !table_exists || newer(copy_time, table_time) ? kept.front() : std::string();

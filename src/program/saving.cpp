@@ -4,6 +4,7 @@
 #include "program/program_state.h"
 #include "program/recovery.h"
 #include "program/table_guard.h"
+#include "table/image_store.h"
 #include "table/table_file.h"
 
 namespace program {
@@ -55,6 +56,10 @@ bool save_and_end() {
     }
     if (!may_replace_table() || !save_to(table::table_path)) return false;
     forget_used_session();
+    // Inside a disk image the closing note names where the table went.
+    if (table::table_state.store == &table::image_store() && program_state.closing_note.empty()) {
+        program_state.closing_note = "saved " + table::table_path;
+    }
     return true;
 }
 

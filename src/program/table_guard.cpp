@@ -29,6 +29,7 @@ bool ask(std::string_view condition) {
 
 std::string read_failure(const table::LoadResult& loaded) {
     if (loaded.kind == table::FileKind::OTHER) return std::string(NOT_REGULAR);
+    if (!loaded.open_error_text.empty()) return loaded.open_error_text;
     if (loaded.open_error != 0) return std::strerror(loaded.open_error);
     if (loaded.read_error != 0) return std::strerror(loaded.read_error);
     return {};
@@ -181,6 +182,12 @@ bool may_replace_table() {
     const bool changed = seen && now.exists && !(now == state.loaded.identity);
     if (changed && !ask(" changed since it was read")) return false;
     if (table::table_store().read_only(table::table_path) && !ask(" is read-only")) return false;
+    const std::string host = table::table_store().host_file(table::table_path);
+    if (table::table_store().in_use(table::table_path) &&
+        !menu::ask_yes_no(host + " is in use by another program: replace the table in it? (Y/N)",
+                          host)) {
+        return false;
+    }
     if (state.hidden_lines > 0 &&
         !ask(": saving drops or changes " + lines(state.hidden_lines) + " you have not seen")) {
         return false;

@@ -454,11 +454,26 @@ bool file_read_only(const std::string& path) {
     return (info.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
 }
 
+bool file_in_use(const std::string&) {
+    return false;  // a file is replaced whole, whoever has it open
+}
+
+std::string file_host_file(const std::string& path) {
+    return path;
+}
+
 }  // namespace
 
 const TableStore& file_store() {
-    static const TableStore store{open_file,      read_file, close_file,           file_identity,
-                                  file_read_only, save_file, release_replaced_file};
+    static const TableStore store{open_file,
+                                  read_file,
+                                  close_file,
+                                  file_identity,
+                                  file_read_only,
+                                  save_file,
+                                  release_replaced_file,
+                                  file_in_use,
+                                  file_host_file};
     return store;
 }
 

@@ -265,6 +265,7 @@ LoadResult load_table_from(const TableStore& store, OperationTable& table, const
     LoadResult result;
     result.kind = opened.kind;
     result.open_error = opened.error;
+    result.open_error_text = opened.error_text;
     result.identity = opened.identity;
     if (opened.fd < 0) return result;
     static LineReader reader;

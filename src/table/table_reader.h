@@ -89,9 +89,10 @@ constexpr std::size_t RAW_KEEP = 1 << 16;
 // What load_table found, for its caller to tell the user; the reader itself shows nothing.
 struct LoadResult {
     FileKind kind = FileKind::MISSING;
-    int open_error = 0;    // errno of a failed open or look at the file (ENOENT: no file yet)
-    int read_error = 0;    // errno of the first failed read; 0 when the file was read whole
-    int failed_reads = 0;  // each failed read (a failed header read, then at most one more)
+    int open_error = 0;  // errno of a failed open or look at the file (ENOENT: no file yet)
+    std::string open_error_text;  // why in words, from a store without errno
+    int read_error = 0;           // errno of the first failed read; 0 when the file was read whole
+    int failed_reads = 0;         // each failed read (a failed header read, then at most one more)
     FileIdentity identity;
     bool colors_stored = false;  // the header gave the two colors
     bool title_stored = false;
@@ -102,7 +103,8 @@ struct LoadResult {
 
     // True when the table in memory is all the file holds: nothing stops a save replacing it.
     bool read_whole() const {
-        return kind != FileKind::OTHER && open_error == 0 && read_error == 0;
+        return kind != FileKind::OTHER && open_error == 0 && read_error == 0 &&
+               open_error_text.empty();
     }
 };
 

@@ -2,6 +2,7 @@
 // names the rest of the program uses.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "table/file_calls.h"
@@ -10,6 +11,17 @@
 
 namespace table {
 
+// A table inside a disk image, for the image store.
+struct ImageTable {
+    std::string image;     // the image file on the host
+    std::string inside;    // the table's path inside it, /DIR/NAME
+    std::string name;      // the table's name as its folder holds it
+    uint64_t offset = 0;   // where the FAT file system starts in the image
+    std::string unusable;  // why the image cannot be used, or empty
+    std::string bytes;     // the table's bytes as read, served to the reader
+    std::size_t served = 0;
+};
+
 struct TableState {
     // The table the editor works on; starts as the built-in table of four operations.
     OperationTable operation_table = built_in_table();
@@ -17,6 +29,7 @@ struct TableState {
     std::string table_path;
     // The owner of the table's bytes, chosen once with the table's location.
     const TableStore* store = &file_store();
+    ImageTable image_table;
     // What the file store uses; the system calls unless a test put others in.
     FileCalls file_calls = system_file_calls();
     // Asked between the steps of a save: true when the run is to end, so that the save is

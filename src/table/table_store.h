@@ -17,7 +17,8 @@ enum class FileKind { MISSING, REGULAR, DIRECTORY, OTHER };
 struct OpenedTable {
     int fd = -1;
     FileKind kind = FileKind::MISSING;
-    int error = 0;  // errno of a failed open or look at the table (none for a missing one)
+    int error = 0;           // errno of a failed open or look at the table (none for a missing one)
+    std::string error_text;  // or, for a store that has no errno, why in words
     FileIdentity identity;
 };
 
@@ -52,6 +53,10 @@ struct TableStore {
     SaveResult (*save)(const std::string& path, std::string_view bytes, SaveMode mode);
     // Lets go of what the last save kept for the end of the run.
     void (*release)();
+    // Another program holds the table's file (an emulator running a disk image).
+    bool (*in_use)(const std::string& path);
+    // The host file that holds the table: the file itself, or the disk image.
+    std::string (*host_file)(const std::string& path);
 };
 
 // The table as a file of the host's file systems.

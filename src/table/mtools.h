@@ -1,0 +1,29 @@
+// mtools run as a child: an argument vector and never a shell, standard input from the bytes
+// given (or /dev/null), a session of its own with no controlling terminal, so that none of its
+// questions can reach the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace table {
+
+struct MtoolsRun {
+    bool ran = false;    // the program could be started
+    int status = -1;     // its exit status
+    std::string output;  // standard output
+    std::string errors;  // standard error, the reason of a failure
+};
+
+// Runs an mtools program (mcopy, mren, mdel, mdir) with these arguments; with short_names a
+// new name gets no long name entry.
+MtoolsRun run_mtools(const std::vector<std::string>& argv, std::string_view input = {},
+                     bool short_names = false);
+
+// One line for a failed run: its standard error, or what kept it from running.
+std::string mtools_failure(const MtoolsRun& run);
+
+constexpr std::string_view NEEDS_MTOOLS = "a disk image needs mtools (Debian package mtools)";
+
+}  // namespace table
