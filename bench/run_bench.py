@@ -292,7 +292,7 @@ class Bench:
                              capture_output=True, text=True).stdout
         times = {}
         for line in out.splitlines():
-            match = re.match(r"BM_(\w+)_median\s+([\d.]+) (\w+)", line)
+            match = re.match(r"BM_([\w/]+?)(?:/real_time)?_median\s+([\d.]+) (\w+)", line)
             if match:
                 value = float(match.group(2)) * {"ns": 1e-3, "us": 1.0, "ms": 1e3}[match.group(3)]
                 times[match.group(1)] = value
@@ -359,12 +359,24 @@ class Bench:
             print("\n4. Instructions: valgrind is not installed")
 
         times, instructions = self.table_file()
+        images = {name: us for name, us in times.items() if "/" in name}
+        times = {name: us for name, us in times.items() if "/" not in name}
         print("\n5. Full table (20 rows, full-width cells), file in "
               + ("/dev/shm" if os.access("/dev/shm", os.W_OK) else "/tmp"))
         for name, us in times.items():
             print(f"   {name:14} {us:8.1f} us")
         print(f"   load and save: {instructions:,.0f} instructions")
         self.goal("full table load and save", sum(times.values()) / 1000, 1.0, " ms")
+        print("\n6. The full table inside a disk image: open, Q's look and save, against a bare"
+              " mcopy read and write")
+        for arg, kind in (("0", "1.44 MB floppy"), ("1", "512 MB hard disk")):
+            ours = images.get(f"ImageOpenAndSave/{arg}")
+            bare = images.get(f"BareMcopyReadAndWrite/{arg}")
+            if ours is None or bare is None:
+                print(f"   {kind}: not measured (mtools, dosfstools or fdisk missing?)")
+                continue
+            print(f"   {kind:18} editor {ours / 1000:6.1f} ms   bare mcopy {bare / 1000:6.1f} ms")
+            self.goal(f"open and save in a {kind} image / bare mcopy", ours / bare, 3.0, "x")
         self.goal("full table load and save, instructions", instructions, 300000)
 
         print("\nGoals")

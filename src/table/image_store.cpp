@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <vector>
 
 #include "table/disk_image.h"
 #include "table/mtools.h"
@@ -73,10 +74,13 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The table's name as its folder holds it (a long name, or the case it was written in).
-std::string stored_name() {
-    const MtoolsRun listing =
-        run_mtools({"mdir", "-b", "-i", image_argument(), "::" + inside_folder()});
+std::vector<std::string> listing_argv() {
+    return {"mdir", "-b", "-i", image_argument(), "::" + inside_folder()};
+}
+
+// The table's name as its folder's listing holds it (a long name, or the case it was written
+// in).
+std::string stored_name(const MtoolsRun& listing) {
     std::size_t start = 0;
     while (start < listing.output.size()) {
         std::size_t end = listing.output.find('\n', start);
@@ -100,7 +104,10 @@ OpenedTable open_image(const std::string&) {
         opened.error_text = held.unusable;
         return opened;
     }
-    const MtoolsRun run = read_inside(held.inside);
+    // The bytes and the folder's listing at once: both only read the image.
+    const std::vector<MtoolsRun> runs = run_mtools_together(
+        {{"mcopy", "-i", image_argument(), "::" + held.inside, "-"}, listing_argv()});
+    const MtoolsRun& run = runs[0];
     if (not_found(run)) return opened;
     opened.kind = FileKind::REGULAR;
     if (!run.ran || run.status != 0) {
@@ -108,7 +115,7 @@ OpenedTable open_image(const std::string&) {
         return opened;
     }
     held.bytes = run.output;
-    held.name = stored_name();
+    held.name = stored_name(runs[1]);
     opened.identity = identity_of_bytes(held.bytes);
     opened.fd = SERVED;
     return opened;

@@ -76,7 +76,89 @@ void exchange(int to_child, int from_out, int from_err, std::string_view input, 
     }
 }
 
+// A started child and what is still to be read from it.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+};
+
+Child start_reader(const std::vector<std::string>& argv, MtoolsRun& run) {
+    Child child;
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null < 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        run.errors = std::strerror(errno);
+        close_both(out), close_both(err);
+        if (null >= 0) ::close(null);
+        return child;
+    }
+    child.pid = ::fork();
+    if (child.pid == 0) become(argv, null, out[1], err[1], false);
+    ::close(null);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (child.pid < 0) {
+        run.errors = std::strerror(errno);
+        ::close(out[0]);
+        ::close(err[0]);
+        return child;
+    }
+    child.out = out[0];
+    child.err = err[0];
+    return child;
+}
+
+void finish(Child& child, MtoolsRun& run) {
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.ran = run.status != CANNOT_RUN;
+}
+
 }  // namespace
+
+std::vector<MtoolsRun> run_mtools_together(const std::vector<std::vector<std::string>>& argvs) {
+    std::vector<MtoolsRun> runs(argvs.size());
+    std::vector<Child> children;
+    for (std::size_t i = 0; i < argvs.size(); ++i)
+        children.push_back(start_reader(argvs[i], runs[i]));
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        std::vector<pollfd> watched;
+        std::vector<std::pair<std::size_t, int*>> owners;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            for (int* fd : {&children[i].out, &children[i].err}) {
+                if (*fd < 0) continue;
+                watched.push_back({*fd, POLLIN, 0});
+                owners.emplace_back(i, fd);
+            }
+        }
+        if (watched.empty()) break;
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (std::size_t w = 0; w < watched.size(); ++w) {
+            if (watched[w].revents == 0) continue;
+            auto [i, fd] = owners[w];
+            const ssize_t got = ::read(*fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ::close(*fd);
+                *fd = -1;
+                continue;
+            }
+            std::string& into = fd == &children[i].out ? runs[i].output : runs[i].errors;
+            into.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i].pid > 0) finish(children[i], runs[i]);
+    }
+    return runs;
+}
 
 MtoolsRun run_mtools(const std::vector<std::string>& argv, std::string_view input,
                      bool short_names) {

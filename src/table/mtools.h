@@ -21,6 +21,10 @@ struct MtoolsRun {
 MtoolsRun run_mtools(const std::vector<std::string>& argv, std::string_view input = {},
                      bool short_names = false);
 
+// Runs several programs that only read the image at the same time, each as run_mtools does
+// with no input; their runs in the same order.
+std::vector<MtoolsRun> run_mtools_together(const std::vector<std::vector<std::string>>& argvs);
+
 // One line for a failed run: its standard error, or what kept it from running.
 std::string mtools_failure(const MtoolsRun& run);
 
