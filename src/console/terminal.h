@@ -19,7 +19,7 @@ void stop_terminal(bool keep_visible);
 bool ending_signal_pending();
 
 // Once the terminal is given back as the run ends from outside: a further ending signal ends
-// the process at once, whatever it is still doing.
+// the process at once, whatever it is still doing (but a repeated hang-up, which is ignored).
 void let_signals_end_the_run();
 
 }  // namespace console

@@ -37,8 +37,12 @@ int noted_ending_signal() {
     return noted_signal;
 }
 
+// A hang-up comes more than once (from the terminal's program and from the kernel), and after
+// it there is no terminal to give back: further ones are ignored.
 void let_signals_end_the_run() {
-    for (int signal_number : ENDING_SIGNALS) std::signal(signal_number, SIG_DFL);
+    for (int signal_number : ENDING_SIGNALS) {
+        std::signal(signal_number, signal_number == SIGHUP ? SIG_IGN : SIG_DFL);
+    }
 }
 
 }  // namespace console

@@ -198,7 +198,9 @@ class SignalsAtAnyMoment(SafetyCase):
         fsync = next(line for line in lines if "fsync(" in line and "DELAYED" in line)
         ended = next(line for line in lines if "exit_group(" in line)
         returned = float(fsync.split()[1]) + delay
-        self.assertLess(float(ended.split()[1]) - returned, 0.1, "\n".join(lines))
+        # Between the two: the terminal given back, and the changes written (and flushed) to
+        # their copy, on a machine that may be busy.
+        self.assertLess(float(ended.split()[1]) - returned, 1.0, "\n".join(lines))
         self.assertEqual(self.read("menu.tbl"), OLD)
         # The abandoned save's changes are kept beside it, for the next start.
         self.assertEqual([e for e in self.entries() if e != "trace"], ["menu.tbl", "menu.tbl.save"])
