@@ -33,6 +33,9 @@ struct Command {
     // After an undo of it, the row selected before the command is selected again (not the one
     // it picked).
     bool undo_selects_before;
+    // It stores a row the user typed (selected_index names it then): the program says what
+    // the menu shell will make of it.
+    bool stores_row;
 };
 
 std::span<const Command> commands();
@@ -48,6 +51,10 @@ bool command_available(const Command& command);
 
 // Why the prompt does not take the command now, its limit in the words; empty when it does.
 std::string refusal_of(const Command& command);
+
+// Why the menu shell cannot choose the row by its letter (a blank letter, or one an earlier
+// row has: "W is also the letter of Word processing"), or empty.
+std::string letter_warning(int row);
 
 // The prompt field's allowed ranges: both cases of every command's letter.
 std::string command_ranges();

@@ -80,8 +80,8 @@ std::vector<std::string> fitted_lines(std::string_view message, std::string_view
 namespace {
 
 // The rows a message stands on.
-int message_rows(std::string_view message, std::string_view path) {
-    const int lines = static_cast<int>(fitted_lines(message, path).size());
+int message_rows(std::string_view message, std::string_view path, std::string_view hint) {
+    const int lines = static_cast<int>(fitted_lines(message, path).size()) + (hint.empty() ? 0 : 1);
     return std::min(lines, SCREEN_ROWS - message_row() + 1);
 }
 
@@ -108,15 +108,15 @@ void show_message(std::string_view message, std::string_view path, std::string_v
     }
 }
 
-void show_until_next_key(std::string_view message, std::string_view path) {
+void show_until_next_key(std::string_view message, std::string_view path, std::string_view hint) {
     MenuState& state = menu_state;
     if (!state.covered_rows.empty()) put_back_covered_rows();
     state.covered_first_row = message_row();
-    for (int i = 0; i < message_rows(message, path); ++i) {
+    for (int i = 0; i < message_rows(message, path, hint); ++i) {
         state.covered_rows.push_back(
             screen.cells[static_cast<std::size_t>(state.covered_first_row - 1 + i)]);
     }
-    show_message(message, path);
+    show_message(message, path, hint);
     form::form_state.after_key = put_back_covered_rows;
 }
 

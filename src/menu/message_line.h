@@ -21,7 +21,8 @@ std::vector<std::string> fitted_lines(std::string_view message, std::string_view
 void show_message(std::string_view message, std::string_view path, std::string_view hint = "");
 
 // The same until the next key a form reads: the rows it covers are put back then.
-void show_until_next_key(std::string_view message, std::string_view path);
+void show_until_next_key(std::string_view message, std::string_view path,
+                         std::string_view hint = "");
 
 // Asks on the prompt row, the answer in a one-letter field behind the question: true for Y,
 // false for N or Esc (either case).

@@ -9,8 +9,10 @@
 
 #include "console/screen_text.h"
 #include "menu/menu_display.h"
+#include "program/program_state.h"
 #include "program/recovery.h"
 #include "program/table_guard.h"
+#include "program/what_runs.h"
 #include "table/table_file.h"
 #include "table/text.h"
 
@@ -160,6 +162,19 @@ void check_row(Check& check, const table::ReadLine& read) {
     }
 }
 
+// Where drives were given: whether DOS will find the row's program. A program found only
+// through PATH is a note, not a finding.
+void check_program(Check& check, const table::ReadLine& read) {
+    const DriveMap& map = program_state.drives;
+    if (map.drives.empty()) return;
+    const Verdict verdict = look_for_program(map, check.table, read.row, check.path);
+    if (verdict.kind == Verdict::RUNS) return;
+    const std::string line = table::escaped(check.path) + ":" + std::to_string(read.number) + ": " +
+                             verdict.message + "\n";
+    check.report += line;
+    if (verdict.kind == Verdict::WILL_NOT_RUN) ++check.findings;
+}
+
 // The line that ended the table early; the lines after it are counted as they come.
 void note_end(Check& check, const table::ReadLine& read) {
     check.ending_line = read.number;
@@ -194,6 +209,7 @@ void check_line(Check& check, const table::ReadLine& read) {
             check_row(check, read);
             compare_with_writer(check, read.number, read.line, read.length,
                                 table::row_line(check.table, read.row));
+            check_program(check, read);
             break;
         case table::LineRole::ENDS_TABLE:
         case table::LineRole::PAST_LAST_ROW:
@@ -221,6 +237,12 @@ int check_table(const std::string& path, std::FILE* out) {
         ++check.findings;
     }
     std::fputs(check.report.c_str(), out);
+    if (program_state.drives.drives.empty() && checked.count > 0) {
+        std::fputs(
+            "tavelo-edit: the programs the rows name were not looked for: "
+            "--drive or --dosbox says where they are\n",
+            stderr);
+    }
     return check.findings > 0 ? 1 : 0;
 }
 

@@ -12,12 +12,14 @@ namespace program {
 
 namespace {
 
-enum LongOnly { NO_MOUSE = 256, CHECK, PRINT, IMAGE, PARTITION };
+enum LongOnly { NO_MOUSE = 256, CHECK, PRINT, IMAGE, PARTITION, DRIVE, DOSBOX };
 
 constexpr auto OPTIONS = std::to_array<option>({
     {"help", no_argument, nullptr, 'h'},
     {"image", required_argument, nullptr, IMAGE},
     {"partition", required_argument, nullptr, PARTITION},
+    {"drive", required_argument, nullptr, DRIVE},
+    {"dosbox", required_argument, nullptr, DOSBOX},
     {"version", no_argument, nullptr, 'V'},
     {"check", no_argument, nullptr, CHECK},
     {"print", no_argument, nullptr, PRINT},
@@ -91,6 +93,12 @@ CommandLine read_command_line(int argc, char** argv) {
                 break;
             case IMAGE:
                 line.image = optarg;
+                break;
+            case DRIVE:
+                line.drives.emplace_back(optarg);
+                break;
+            case DOSBOX:
+                line.dosbox = optarg;
                 break;
             case PARTITION:
                 if (!partition_number(optarg, line.partition)) {
@@ -180,6 +188,11 @@ std::string usage_text() {
            "                  path there (\\ or /, any case), \\TAVELO.TBL by default\n"
            "      --partition N  with --image: the table is in partition N of the image\n"
            "                  (by default the first FAT partition)\n"
+           "      --drive X=PATH  DOS drive X is the host folder or FAT disk image PATH:\n"
+           "                  --check and the editor then say which rows' programs will\n"
+           "                  not be found (repeatable; wins over --dosbox)\n"
+           "      --dosbox CONF  the drives of a DOSBox configuration file's [autoexec]\n"
+           "                  section (mount and imgmount)\n"
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "      --          end of the options: what follows is the table file\n"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace program {
 
@@ -18,6 +19,9 @@ struct CommandLine {
     // --partition N: in that partition of it (0: the first FAT file system).
     std::optional<std::string> image;
     int partition = 0;
+    // --drive X=PATH (each), --dosbox CONF: the DOS drives the rows' programs are looked on.
+    std::vector<std::string> drives;
+    std::optional<std::string> dosbox;
     std::string wrong;  // for WRONG: the problem, in one line
 };
 

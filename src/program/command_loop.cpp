@@ -16,6 +16,7 @@
 #include "program/recovery.h"
 #include "program/saving.h"
 #include "program/table_guard.h"
+#include "program/what_runs.h"
 #include "table/table_file.h"
 
 namespace program {
@@ -33,12 +34,29 @@ constexpr std::string_view PURPOSE_LINE = "The operation table editor of the Tav
 void show_notice() {
     ProgramState& state = program_state;
     if (state.notice.empty()) return;
-    menu::show_message(state.notice, state.notice_path, state.notice_hint);
+    menu::show_until_next_key(state.notice, state.notice_path, state.notice_hint);
     state.notice.clear();
     state.notice_path.clear();
     state.notice_hint.clear();
     if (!state.notice_quiet) beep();
     state.notice_quiet = false;
+}
+
+// What the menu shell will make of a row just stored: a program that will not be found (where
+// drives were given), a letter it cannot be chosen by. On the row below the prompt until the
+// next key, without the tone: the row is stored all the same.
+void warn_about_row(int row) {
+    std::string warning;
+    if (!program_state.drives.drives.empty()) {
+        const Verdict verdict = look_for_program(program_state.drives, table::operation_table,
+                                                 static_cast<std::size_t>(row), table::table_path);
+        if (verdict.kind == Verdict::WILL_NOT_RUN) warning = verdict.message;
+    }
+    const std::string letter = menu::letter_warning(row);
+    if (!letter.empty()) warning += (warning.empty() ? "" : "; ") + letter;
+    if (warning.empty() || !program_state.notice.empty()) return;
+    program_state.notice = warning;
+    program_state.notice_quiet = true;
 }
 
 // The command, with the picker first where it needs a row, kept as a step of undo where it
@@ -51,6 +69,8 @@ void run_command(const menu::Command& command) {
         command.undo_selects_before ? before.selected_index : menu::selected_index;
     command.action();
     if (command.remembered) menu::remember_command(before, touched);
+    const bool stored = !table::first_difference(before.table, table::operation_table).empty();
+    if (command.stores_row && stored) warn_about_row(menu::selected_index);
 }
 
 }  // namespace

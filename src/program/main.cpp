@@ -12,6 +12,7 @@
 #include "program/check_table.h"
 #include "program/command_line.h"
 #include "program/command_loop.h"
+#include "program/drives.h"
 #include "program/print_menu.h"
 #include "program/program_state.h"
 #include "program/recovery.h"
@@ -37,10 +38,20 @@ bool choose_table(const program::CommandLine& line, std::string& reason) {
                                      reason);
 }
 
+// The DOS drives of --dosbox, then of each --drive, which win; false with why.
+bool choose_drives(const program::CommandLine& line, std::string& reason) {
+    program::DriveMap& map = program::program_state.drives;
+    if (line.dosbox && !program::add_dosbox_drives(map, *line.dosbox, reason)) return false;
+    for (const std::string& drive : line.drives) {
+        if (!program::add_drive(map, drive, reason)) return false;
+    }
+    return true;
+}
+
 // --check and --print: the table, or the line that says why not and exit status 2.
 int answer_on_table(const program::CommandLine& line, int (*answer)(const std::string&)) {
     std::string reason;
-    if (!choose_table(line, reason)) {
+    if (!choose_drives(line, reason) || !choose_table(line, reason)) {
         std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
         return EXIT_WRONG_CALL;
     }
@@ -108,6 +119,10 @@ int edit(const program::CommandLine& line) {
     // A save stopped by the file-size limit must fail with EFBIG, not end the run.
     std::signal(SIGXFSZ, SIG_IGN);
     std::string reason;
+    if (!choose_drives(line, reason)) {
+        std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+        return EXIT_WRONG_CALL;
+    }
     // An image that cannot be used is said on the row below the prompt, like a read error.
     choose_table(line, reason);
     if (!console::start_terminal(reason, line.mouse)) {

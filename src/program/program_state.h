@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "program/drives.h"
 #include "table/table_reader.h"
 
 namespace program {
@@ -26,6 +27,8 @@ struct ProgramState {
     // Entries that differ from a table path that does not exist in letter case only, when
     // there are several: none was opened.
     std::vector<std::string> alike_tables;
+    // The DOS drives the rows' programs are looked for on; none when the user gave none.
+    DriveMap drives;
     // Lines of the file that a save would drop or change though the user never saw them.
     int hidden_lines = 0;
 };

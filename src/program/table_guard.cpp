@@ -10,6 +10,7 @@
 #include "menu/message_line.h"
 #include "program/program_state.h"
 #include "program/recovery.h"
+#include "program/what_runs.h"
 #include "table/table_file.h"
 #include "table/text.h"
 
@@ -147,6 +148,24 @@ void load_table_file() {
         return;
     }
     state.hidden_lines = state.loaded.read_whole() ? hidden.total() : 0;
+    if (state.hidden_lines == 0 && !state.drives.drives.empty()) {
+        int missing = 0;
+        for (int row = 0; row < table::operation_table.count; ++row) {
+            const Verdict verdict =
+                look_for_program(state.drives, table::operation_table,
+                                 static_cast<std::size_t>(row), table::table_path);
+            if (verdict.kind == Verdict::WILL_NOT_RUN) ++missing;
+        }
+        if (missing > 0) {
+            state.notice =
+                std::to_string(missing) +
+                (missing == 1 ? " operation names a program" : " operations name programs") +
+                " that is not there: tavelo-edit --check";
+            if (missing > 1) state.notice.replace(state.notice.find(" is not"), 7, " are not");
+            state.notice_quiet = true;
+            return;
+        }
+    }
     if (state.hidden_lines == 0) {
         const std::string leftover = leftover_of_a_save(table::table_path);
         if (leftover.empty()) return;
