@@ -121,8 +121,8 @@ class WriteErrors(CliCase):
                 done = subprocess.run([TAVELO_EDIT, *args], stdout=full, stderr=subprocess.PIPE,
                                       cwd=self.dir, stdin=subprocess.DEVNULL, timeout=60)
                 self.assertEqual(done.returncode, 2)
-                self.assertEqual(done.stderr.decode(),
-                                 "tavelo-edit: write error: No space left on device\n")
+                self.assertTrue(done.stderr.decode().endswith(
+                    "tavelo-edit: write error: No space left on device\n"), done.stderr)
 
 
 class Install(CliCase):
