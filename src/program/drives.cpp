@@ -9,16 +9,11 @@
 #include <fstream>
 
 #include "table/disk_image.h"
+#include "table/text.h"
 
 namespace program {
 
 namespace {
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -95,7 +90,7 @@ bool add_drive(DriveMap& map, std::string_view setting, std::string& reason) {
 
 bool path_setting(std::string_view line, std::string& path) {
     std::string text = trimmed(line);
-    std::string head = upper(text);
+    std::string head = table::upper_case(text);
     if (head.starts_with("@")) head.erase(0, 1), text.erase(0, 1);
     std::size_t at = 0;
     if (head.starts_with("SET ")) {
@@ -108,7 +103,7 @@ bool path_setting(std::string_view line, std::string& path) {
     if (at < head.size() && head[at] != ' ' && head[at] != '=') return false;
     while (at < head.size() && (head[at] == ' ' || head[at] == '=')) ++at;
     std::string value = text.substr(at);
-    const std::size_t previous = upper(value).find("%PATH%");
+    const std::size_t previous = table::upper_case(value).find("%PATH%");
     if (previous != std::string::npos) value.replace(previous, 6, path);
     path = value;
     return true;
@@ -133,14 +128,14 @@ bool add_dosbox_drives(DriveMap& map, const std::string& config, std::string& re
     while (std::getline(in, line)) {
         const std::string text = trimmed(line);
         if (text.starts_with("[")) {
-            autoexec = upper(text) == "[AUTOEXEC]";
+            autoexec = table::upper_case(text) == "[AUTOEXEC]";
             continue;
         }
         if (!autoexec || text.empty() || text[0] == '#' || text[0] == '%') continue;
         path_setting(text, map.autoexec_path);
         const std::vector<std::string> words = words_of(text);
         if (words.size() < 3 || words[1].size() != 1) continue;
-        const std::string command = upper(words[0]);
+        const std::string command = table::upper_case(words[0]);
         if (command != "MOUNT" && command != "IMGMOUNT") continue;
         std::string ignored;
         set_drive(map, words[1][0], host_path(words[2], folder), ignored);  // later lines win

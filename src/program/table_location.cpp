@@ -11,21 +11,11 @@
 
 #include "program/program_state.h"
 #include "table/table_file.h"
+#include "table/text.h"
 
 namespace program {
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The entries of a folder ("" for the current one) spelled like name but for letter case,
 // sorted; the exact spelling first.
@@ -34,7 +24,7 @@ std::vector<std::string> spelled_alike(const std::string& folder, std::string_vi
     DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
     if (listing == nullptr) return found;
     while (const dirent* entry = ::readdir(listing)) {
-        if (same_ignoring_case(entry->d_name, name)) found.emplace_back(entry->d_name);
+        if (table::same_ignoring_case(entry->d_name, name)) found.emplace_back(entry->d_name);
     }
     ::closedir(listing);
     std::sort(found.begin(), found.end(), [name](const std::string& a, const std::string& b) {

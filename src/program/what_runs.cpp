@@ -15,6 +15,7 @@
 
 #include "table/mtools.h"
 #include "table/table_state.h"
+#include "table/text.h"
 
 namespace program {
 
@@ -62,12 +63,6 @@ constexpr auto DEVICES = std::to_array<std::string_view>({
     "LPT3",
 });
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool legal_8_3(std::string_view name) {
     const std::size_t dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
@@ -82,7 +77,7 @@ bool legal_8_3(std::string_view name) {
         if (byte < 128 && std::islower(byte)) return false;
     }
     for (std::string_view device : DEVICES) {
-        if (upper(base) == device) return false;
+        if (table::upper_case(base) == device) return false;
     }
     return true;
 }
@@ -119,7 +114,7 @@ std::string alias_base(std::string_view host) {
 std::string alias_extension(std::string_view host) {
     const std::size_t dot = host.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
-    return "." + upper(host.substr(dot + 1, 3));
+    return "." + table::upper_case(host.substr(dot + 1, 3));
 }
 
 std::vector<Entry> as_dos_sees(std::vector<std::string> names) {
@@ -128,7 +123,7 @@ std::vector<Entry> as_dos_sees(std::vector<std::string> names) {
     std::map<std::string, int> numbers;
     for (const std::string& name : names) {
         if (name == "." || name == "..") continue;
-        const std::string shown = upper(name);
+        const std::string shown = table::upper_case(name);
         if (legal_8_3(shown)) {
             entries.push_back({shown, name, false});
             continue;
@@ -191,7 +186,7 @@ const std::vector<Entry>* listing_of(const Place& place) {
 const Entry* entry_named(const Place& place, std::string_view name) {
     const std::vector<Entry>* entries = listing_of(place);
     if (entries == nullptr) return nullptr;
-    const std::string wanted = upper(name);
+    const std::string wanted = table::upper_case(name);
     for (const Entry& entry : *entries) {
         if (entry.dos == wanted) return &entry;
     }
@@ -222,11 +217,11 @@ std::string dos_path(char drive, const std::vector<std::string>& parts,
     std::string path{drive, ':'};
     for (const std::string& part : parts) {
         path += '\\';
-        path += upper(part);
+        path += table::upper_case(part);
     }
     if (!last.empty()) {
         path += '\\';
-        path += upper(last);
+        path += table::upper_case(last);
     }
     if (parts.empty() && last.empty()) path += '\\';
     return path;
@@ -271,7 +266,8 @@ bool walk(const Drive& drive, const std::vector<std::string>& parts, Place& plac
           std::string& doubt) {
     place = {&drive, drive.image ? "/" : drive.path + "/"};
     for (const std::string& part : parts) {
-        if (!legal_8_3(upper(part))) doubt = upper(part) + " is not a DOS 8.3 name";
+        if (!legal_8_3(table::upper_case(part)))
+            doubt = table::upper_case(part) + " is not a DOS 8.3 name";
         const Entry* entry = entry_named(place, part);
         if (entry == nullptr) return false;
         if (entry->alias) doubt = entry->dos + " names a ~N alias, which changes with the folder";
@@ -283,11 +279,11 @@ bool walk(const Drive& drive, const std::vector<std::string>& parts, Place& plac
 // The program in a folder: with its extension that file, without one .COM, .EXE, .BAT.
 const Entry* program_in(const Place& place, std::string_view program, std::string& found_as) {
     if (program.find('.') != std::string_view::npos) {
-        found_as = upper(program);
+        found_as = table::upper_case(program);
         return entry_named(place, program);
     }
     for (std::string_view extension : TRIED_EXTENSIONS) {
-        const std::string name = upper(program) + std::string(extension);
+        const std::string name = table::upper_case(program) + std::string(extension);
         if (const Entry* entry = entry_named(place, name)) {
             found_as = name;
             return entry;
@@ -332,7 +328,7 @@ std::string search_path(const DriveMap& map) {
 }
 
 bool dosbox_z_holds(std::string_view program) {
-    const std::string name = upper(program);
+    const std::string name = table::upper_case(program);
     for (std::string_view held : DOSBOX_Z) {
         if (held == name) return true;
         for (std::string_view extension : TRIED_EXTENSIONS) {
@@ -368,7 +364,7 @@ std::string in_search_path(const DriveMap& map, std::string_view program, char c
             return dos_path(letter, parts, found_as);
         }
     }
-    if (map.dosbox && dosbox_z_holds(program)) return "Z:\\" + upper(program);
+    if (map.dosbox && dosbox_z_holds(program)) return "Z:\\" + table::upper_case(program);
     return {};
 }
 
@@ -384,7 +380,7 @@ Verdict look_for_program(const DriveMap& map, const table::OperationTable& t, st
     while (!program.empty() && program.back() == ' ') program.pop_back();
     if (program.empty()) return {};
     for (std::string_view command : INTERNAL_COMMANDS) {
-        if (upper(program) == command) return {};
+        if (table::upper_case(program) == command) return {};
     }
     char own_letter = 0;
     std::vector<std::string> own_parts;
@@ -408,8 +404,9 @@ Verdict look_for_program(const DriveMap& map, const table::OperationTable& t, st
         return {Verdict::WILL_NOT_RUN, "folder " + dos_path(letter, parts) + " not found"};
     }
     const std::string shown = dos_path(letter, parts, program);
-    if (!legal_8_3(upper(program))) {
-        return {Verdict::WILL_NOT_RUN, shown + ": " + upper(program) + " is not a DOS 8.3 name"};
+    if (!legal_8_3(table::upper_case(program))) {
+        return {Verdict::WILL_NOT_RUN,
+                shown + ": " + table::upper_case(program) + " is not a DOS 8.3 name"};
     }
     std::string found_as;
     if (const Entry* entry = program_in(place, program, found_as)) {

@@ -10,6 +10,7 @@
 #include "table/disk_image.h"
 #include "table/mtools.h"
 #include "table/table_state.h"
+#include "table/text.h"
 
 namespace table {
 
@@ -61,17 +62,6 @@ FileIdentity identity_of_bytes(std::string_view bytes) {
     identity.inode = static_cast<ino_t>(hash_of(bytes));
     identity.size = static_cast<off_t>(bytes.size());
     return identity;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::vector<std::string> listing_argv() {

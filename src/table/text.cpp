@@ -1,5 +1,6 @@
 #include "table/text.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace table {
@@ -38,6 +39,23 @@ int16_t parse_decimal(std::string_view text) {
         if (reader.done) break;
     }
     return reader.result();
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string upper_case(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
 }
 
 std::string escaped(std::string_view text) {
