@@ -1,4 +1,7 @@
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -61,6 +64,31 @@ TEST_F(CommandLoopTest, TheRunEndedFromOutsideEndsEveryPlaceAsEscWithoutAQuestio
         EXPECT_FALSE(std::filesystem::exists(table::table_path)) << "nothing saved";
         EXPECT_EQ(console::screen.tones, 0);
     }
+}
+
+namespace refusing_one_write {
+bool failed_once = false;
+ssize_t write_failing_once(int fd, const void* data, size_t size) {
+    if (!failed_once) {
+        failed_once = true;
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+}  // namespace refusing_one_write
+
+TEST_F(CommandLoopTest, AfterAnInPlaceSaveWasUndoneTheNextQDoesNotTakeItForAnotherProgram) {
+    testing_support::write_file(table::table_path, testing_support::BUILT_IN_FILE);
+    ::link(table::table_path.c_str(), dir.path("other.tbl").c_str());  // in place, then
+    // The first write fails: the old bytes go back, and the file's time is the editor's own.
+    refusing_one_write::failed_once = false;
+    table::file_calls.write = refusing_one_write::write_failing_once;
+    run({'d', ENTER, 'q', 'q'});  // a question at the second Q would find no key to answer it
+    table::file_calls = table::system_file_calls();
+    const std::string saved = read_file(table::table_path);
+    EXPECT_EQ(saved.find("Database"), std::string::npos) << "the second Q saved at once";
+    EXPECT_EQ(read_file(dir.path("other.tbl")), saved);
 }
 
 TEST_F(CommandLoopTest, EscAtTheFirstPromptWritesNothing) {
