@@ -55,6 +55,7 @@ needs_header attr/libattr.h "the libattr header" libattr1-dev
 needs_header blkid/blkid.h "the libblkid header" libblkid-dev
 if $need_test; then
     needs_command mcopy mtools
+    needs_command mren mtools
     needs_header gtest/gtest.h GoogleTest libgtest-dev
     needs_command tmux tmux
     needs_command python3 python3
@@ -70,7 +71,10 @@ if $need_test; then
     needs_command fsck.fat dosfstools
     needs_command sfdisk fdisk
     needs_command fusefat fusefat
+    needs_command fusermount fuse
     needs_command setfacl acl
+    needs_command getfacl acl
+    needs_command setfattr attr
     needs_command getfattr attr
 fi
 exit 0
