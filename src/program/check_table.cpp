@@ -22,7 +22,6 @@ namespace {
 
 using table::HEADER_FIELDS;
 using table::HEADER_KEEPS;
-using table::RAW_KEEP;
 using table::ROW_FIELDS;
 
 constexpr std::size_t WHOLE = static_cast<std::size_t>(table::TITLE_WIDTH);
@@ -59,10 +58,6 @@ struct Check {
     }
 };
 
-std::string lines(long n) {
-    return std::to_string(n) + (n == 1 ? " line" : " lines");
-}
-
 std::string shown(std::string_view cp437) {
     return console::cp437_to_utf8(cp437);
 }
@@ -70,8 +65,7 @@ std::string shown(std::string_view cp437) {
 // The writer's line against the file's own.
 void compare_with_writer(Check& check, long number, const table::TableLine& line, int64_t length,
                          const std::string& written) {
-    const bool whole = static_cast<std::size_t>(length - 1) <= RAW_KEEP;
-    if (!whole || line.raw != written) {
+    if (table::written_otherwise(line, length, written)) {
         check.say(number, "the editor would write this line as: " + shown(written));
     } else if (line.line_end != WRITTEN_END &&
                line.line_end != std::string(1, table::END_OF_FILE_MARK)) {
@@ -196,7 +190,7 @@ void note_end(Check& check, const table::ReadLine& read) {
 void say_end(Check& check) {
     if (check.ending.empty() || check.lines_not_read == 0) return;
     const bool more = check.ending.starts_with("rows after");
-    check.say(check.ending_line, check.ending + lines(check.lines_not_read) +
+    check.say(check.ending_line, check.ending + count_of_lines(check.lines_not_read) +
                                      (more ? " more" : " from here on not read"));
 }
 

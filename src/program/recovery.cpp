@@ -77,20 +77,11 @@ std::vector<std::string> copy_bases(const std::string& table_path, bool make) {
 mode_t table_mode() {
     struct stat info {};
     if (::stat(table::table_path.c_str(), &info) == 0) return info.st_mode & 0777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return table::new_file_mode();
 }
 
 bool write_whole(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return ::fsync(fd) == 0;
+    return table::write_all(fd, bytes) && ::fsync(fd) == 0;
 }
 
 // A new file of this base name (or numbered after it) holding the bytes; its path, or empty.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,10 @@ bool ask(std::string_view condition) {
 }
 
 }  // namespace
+
+std::string count_of_lines(long n) {
+    return std::to_string(n) + (n == 1 ? " line" : " lines");
+}
 
 std::string read_failure(const table::LoadResult& loaded) {
     if (loaded.kind == table::FileKind::OTHER) return std::string(NOT_REGULAR);
@@ -57,26 +62,24 @@ bool refused_as_unreadable(const std::string& path, const table::LoadResult& loa
 
 namespace {
 
-constexpr std::string_view TEMPORARY_PREFIX = ".tavelo-";
-constexpr std::size_t TEMPORARY_NAME_SIZE = TEMPORARY_PREFIX.size() + 6;
-
 // Counts the lines of the file that a save would drop or change, their line ends aside: every
 // line the writer would write otherwise, and every line after the one that ended the table.
 struct HiddenLines {
-    std::string header;  // the header line as read (its first RAW_KEEP bytes)
+    table::TableLine header;  // the header line as read, to compare once the title is cut
     int64_t header_length = 0;
     int count = 0;
 
     void see(const table::ReadLine& read) {
-        const bool whole = static_cast<std::size_t>(read.length - 1) <= table::RAW_KEEP;
         switch (read.role) {
             case table::LineRole::HEADER:
-                header = read.line.raw;
+                header = read.line;
                 header_length = read.length;
                 break;
             case table::LineRole::ROW:
-                if (!whole || read.line.raw != table::row_line(table::operation_table, read.row))
+                if (table::written_otherwise(read.line, read.length,
+                                             table::row_line(table::operation_table, read.row))) {
                     ++count;
+                }
                 break;
             case table::LineRole::ENDS_TABLE:
                 // An empty line loses nothing by itself, a line with a control character does.
@@ -88,16 +91,13 @@ struct HiddenLines {
     }
     // Once the table is loaded whole (its title cut to what the menu shows).
     int total() const {
-        const bool whole = static_cast<std::size_t>(header_length - 1) <= table::RAW_KEEP;
         const bool header_changes =
-            header_length > 0 && (!whole || header != table::header_line(table::operation_table));
+            header_length > 0 &&
+            table::written_otherwise(header, header_length,
+                                     table::header_line(table::operation_table));
         return count + (header_changes ? 1 : 0);
     }
 };
-
-std::string lines(int n) {
-    return std::to_string(n) + (n == 1 ? " line" : " lines");
-}
 
 }  // namespace
 
@@ -113,7 +113,7 @@ std::string leftover_of_a_save(const std::string& table_path) {
     std::string found;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
-        if (name.size() == TEMPORARY_NAME_SIZE && name.starts_with(TEMPORARY_PREFIX)) {
+        if (table::is_save_leftover(name)) {
             found = (slash == std::string::npos ? "" : folder) + std::string(name);
             break;
         }
@@ -124,6 +124,70 @@ std::string leftover_of_a_save(const std::string& table_path) {
 
 }  // namespace
 
+namespace {
+
+// A word for the first preview, on the row below the prompt; empty text for none.
+struct Notice {
+    std::string text;
+    std::string path;  // shortened first where the row is too narrow
+    bool quiet = true;
+};
+
+Notice read_error(const ProgramState& state) {
+    const std::string failure = nothing_read(state.loaded, false);
+    if (failure.empty()) return {};
+    return {table::table_path + " read error: " + failure, table::table_path, false};
+}
+
+Notice spellings_alike(const ProgramState& state) {
+    if (state.alike_tables.empty()) return {};
+    std::string names;
+    for (const std::string& name : state.alike_tables) {
+        if (!names.empty()) names += ", ";
+        names += name;
+    }
+    return {table::table_path + " does not exist; " + names +
+                " differ from it in letter case only: none was opened",
+            table::table_path, false};
+}
+
+Notice lines_that_change(const ProgramState& state) {
+    if (state.hidden_lines == 0) return {};
+    return {table::table_path + ": " + count_of_lines(state.hidden_lines) +
+                " will change when saved: tavelo-edit --check " + table::table_path,
+            table::table_path};
+}
+
+Notice programs_not_there(const ProgramState& state) {
+    int missing = 0;
+    for (int row = 0; !state.drives.drives.empty() && row < table::operation_table.count; ++row) {
+        const Verdict verdict = look_for_program(state.drives, table::operation_table,
+                                                 static_cast<std::size_t>(row), table::table_path);
+        if (verdict.kind == Verdict::WILL_NOT_RUN) ++missing;
+    }
+    if (missing == 0) return {};
+    const std::string what =
+        missing == 1 ? " operation names a program that is" : " operations name programs that are";
+    return {std::to_string(missing) + what + " not there: tavelo-edit --check", ""};
+}
+
+Notice leftover(const ProgramState&) {
+    const std::string left = leftover_of_a_save(table::table_path);
+    if (left.empty()) return {};
+    return {left + " is a table a stopped save left; " + table::table_path + " is as it was", left};
+}
+
+// The first that has something to say is said.
+constexpr auto START_NOTICES = std::to_array<Notice (*)(const ProgramState&)>({
+    read_error,
+    spellings_alike,
+    lines_that_change,
+    programs_not_there,
+    leftover,
+});
+
+}  // namespace
+
 void load_table_file() {
     ProgramState& state = program_state;
     HiddenLines hidden;
@@ -131,54 +195,16 @@ void load_table_file() {
                                      [&hidden](const table::ReadLine& read) { hidden.see(read); });
     menu::cut_to_shown_title(table::operation_table);
     table::table_state.end_mark = state.loaded.end_mark;
-    const std::string failure = nothing_read(state.loaded, false);
-    if (!failure.empty()) {
-        state.notice = table::table_path + " read error: " + failure;
-        state.notice_path = table::table_path;
+    const bool read = nothing_read(state.loaded, false).empty() && state.alike_tables.empty();
+    state.hidden_lines = read && state.loaded.read_whole() ? hidden.total() : 0;
+    for (Notice (*notice)(const ProgramState&) : START_NOTICES) {
+        const Notice said = notice(state);
+        if (said.text.empty()) continue;
+        state.notice = said.text;
+        state.notice_path = said.path;
+        state.notice_quiet = said.quiet;
         return;
     }
-    if (!state.alike_tables.empty()) {
-        std::string names;
-        for (const std::string& name : state.alike_tables) {
-            names += (names.empty() ? "" : ", ") + name;
-        }
-        state.notice = table::table_path + " does not exist; " + names +
-                       " differ from it in letter case only: none was opened";
-        state.notice_path = table::table_path;
-        return;
-    }
-    state.hidden_lines = state.loaded.read_whole() ? hidden.total() : 0;
-    if (state.hidden_lines == 0 && !state.drives.drives.empty()) {
-        int missing = 0;
-        for (int row = 0; row < table::operation_table.count; ++row) {
-            const Verdict verdict =
-                look_for_program(state.drives, table::operation_table,
-                                 static_cast<std::size_t>(row), table::table_path);
-            if (verdict.kind == Verdict::WILL_NOT_RUN) ++missing;
-        }
-        if (missing > 0) {
-            state.notice =
-                std::to_string(missing) +
-                (missing == 1 ? " operation names a program" : " operations name programs") +
-                " that is not there: tavelo-edit --check";
-            if (missing > 1) state.notice.replace(state.notice.find(" is not"), 7, " are not");
-            state.notice_quiet = true;
-            return;
-        }
-    }
-    if (state.hidden_lines == 0) {
-        const std::string leftover = leftover_of_a_save(table::table_path);
-        if (leftover.empty()) return;
-        state.notice =
-            leftover + " is a table a stopped save left; " + table::table_path + " is as it was";
-        state.notice_path = leftover;
-        state.notice_quiet = true;
-        return;
-    }
-    state.notice = table::table_path + ": " + lines(state.hidden_lines) +
-                   " will change when saved: tavelo-edit --check " + table::table_path;
-    state.notice_path = table::table_path;
-    state.notice_quiet = true;
 }
 
 std::string refusal_to_replace() {
@@ -207,8 +233,8 @@ bool may_replace_table() {
                           host)) {
         return false;
     }
-    if (state.hidden_lines > 0 &&
-        !ask(": saving drops or changes " + lines(state.hidden_lines) + " you have not seen")) {
+    if (state.hidden_lines > 0 && !ask(": saving drops or changes " +
+                                       count_of_lines(state.hidden_lines) + " you have not seen")) {
         return false;
     }
     return true;

@@ -8,6 +8,9 @@
 
 namespace program {
 
+// "1 line", "3 lines".
+std::string count_of_lines(long n);
+
 // Why the file was not read whole, or empty when it was (or did not exist).
 std::string read_failure(const table::LoadResult& loaded);
 

@@ -153,21 +153,11 @@ const std::vector<Entry>* image_listing(const Drive& drive, const std::string& f
     auto& cache = listings();
     const std::string key = drive.path + ":" + folder;
     if (auto found = cache.folders.find(key); found != cache.folders.end()) return &found->second;
-    const std::string image =
-        drive.offset == 0 ? drive.path : drive.path + "@@" + std::to_string(drive.offset);
-    const table::MtoolsRun run = table::run_mtools({"mdir", "-b", "-i", image, "::" + folder});
+    const table::MtoolsRun run = table::run_mtools(
+        {"mdir", "-b", "-i", table::mtools_image(drive.path, drive.offset), "::" + folder});
     if (!run.ran || run.status != 0) return nullptr;
     ++cache.read;
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start < run.output.size()) {
-        std::size_t end = run.output.find('\n', start);
-        if (end == std::string::npos) end = run.output.size();
-        std::string line = run.output.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '/')) line.pop_back();
-        if (!line.empty()) names.push_back(line.substr(line.rfind('/') + 1));
-        start = end + 1;
-    }
+    std::vector<std::string> names = table::listed_names(run.output);
     return &(cache.folders[key] = as_dos_sees(std::move(names)));
 }
 
@@ -304,9 +294,7 @@ std::string search_path(const DriveMap& map) {
                 std::string text;
                 if (boot->second.image) {
                     const std::string image =
-                        boot->second.offset == 0
-                            ? boot->second.path
-                            : boot->second.path + "@@" + std::to_string(boot->second.offset);
+                        table::mtools_image(boot->second.path, boot->second.offset);
                     text = table::run_mtools({"mcopy", "-i", image, "::/" + autoexec->host, "-"})
                                .output;
                 } else {

@@ -33,7 +33,7 @@ FileIdentity identity_of(const struct stat& info) {
 namespace {
 
 constexpr std::string_view TEMPORARY_PREFIX = "/.tavelo-";
-constexpr int TEMPORARY_LETTERS = 6;
+constexpr std::size_t TEMPORARY_LETTERS = 6;
 constexpr int MAX_LINK_HOPS = 40;
 
 std::string errno_text(int error) {
@@ -51,7 +51,7 @@ struct Target {
 void release_replaced_file();
 
 bool stop_requested(const Target& target) {
-    return target.stoppable && save_stop_requested != nullptr && save_stop_requested();
+    return save_stopped(target.stoppable ? SaveMode::STOPPABLE : SaveMode::UNSTOPPABLE);
 }
 
 // Follows symbolic links to the file they finally name, so that the link itself survives.
@@ -101,11 +101,20 @@ bool look_at_target(Target& target, std::string& reason) {
     return true;
 }
 
+}  // namespace
+
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
+
+bool is_save_leftover(std::string_view name) {
+    return name.size() == TEMPORARY_PREFIX.size() - 1 + TEMPORARY_LETTERS &&
+           name.starts_with(TEMPORARY_PREFIX.substr(1));
+}
+
+namespace {
 
 // A name of fixed length in the target's directory, whatever the length of the target's own.
 std::string temporary_name(const std::string& directory) {
@@ -114,7 +123,7 @@ std::string temporary_name(const std::string& directory) {
     unsigned long seed = (static_cast<unsigned long>(::getpid()) << 16) ^ ++sequence ^
                          static_cast<unsigned long>(::time(nullptr)) * 2654435761UL;
     std::string temporary = directory + std::string(TEMPORARY_PREFIX);
-    for (int i = 0; i < TEMPORARY_LETTERS; ++i) {
+    for (std::size_t i = 0; i < TEMPORARY_LETTERS; ++i) {
         temporary += LETTERS[seed % LETTERS.size()];
         seed /= LETTERS.size();
     }
@@ -153,6 +162,8 @@ bool name_temporary(int fd, const std::string& directory, std::string& temporary
     return false;
 }
 
+}  // namespace
+
 bool write_all(int fd, std::string_view text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -166,6 +177,8 @@ bool write_all(int fd, std::string_view text) {
     }
     return true;
 }
+
+namespace {
 
 // A directory flush that the file system does not offer (FAT through FUSE, some network file
 // systems) is no failure: there is nothing more to make sure of.

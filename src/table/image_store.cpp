@@ -25,8 +25,7 @@ ImageTable& image() {
 
 // What mtools is given for the image: a partition as IMAGE@@OFFSET.
 std::string image_argument() {
-    const ImageTable& held = image();
-    return held.offset == 0 ? held.image : held.image + "@@" + std::to_string(held.offset);
+    return mtools_image(image().image, image().offset);
 }
 
 std::string inside_folder() {
@@ -71,15 +70,8 @@ std::vector<std::string> listing_argv() {
 // The table's name as its folder's listing holds it (a long name, or the case it was written
 // in).
 std::string stored_name(const MtoolsRun& listing) {
-    std::size_t start = 0;
-    while (start < listing.output.size()) {
-        std::size_t end = listing.output.find('\n', start);
-        if (end == std::string::npos) end = listing.output.size();
-        std::string_view line(listing.output.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string_view name = line.substr(line.rfind('/') + 1);
-        if (same_ignoring_case(name, inside_name())) return std::string(name);
-        start = end + 1;
+    for (const std::string& name : listed_names(listing.output)) {
+        if (same_ignoring_case(name, inside_name())) return name;
     }
     return inside_name();
 }
@@ -164,7 +156,7 @@ SaveResult failed(std::string reason) {
 SaveResult save_image(const std::string&, std::string_view bytes, SaveMode mode) {
     ImageTable& held = image();
     if (!held.unusable.empty()) return failed(held.unusable);
-    if (mode == SaveMode::STOPPABLE && save_stop_requested != nullptr && save_stop_requested()) {
+    if (save_stopped(mode)) {
         SaveResult stopped = failed("");
         stopped.stopped = true;
         return stopped;

@@ -255,6 +255,11 @@ int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, 
     return length + 1;
 }
 
+bool written_otherwise(const TableLine& line, int64_t length, std::string_view written) {
+    const bool whole = static_cast<std::size_t>(length - 1) <= line.raw_keep;
+    return !whole || line.raw != written;
+}
+
 LoadResult load_table(OperationTable& table, const std::string& path, const LineVisitor& visit) {
     return load_table_from(table_store(), table, path, visit);
 }

@@ -86,6 +86,10 @@ struct ReadLine {
 using LineVisitor = std::function<void(const ReadLine&)>;
 constexpr std::size_t RAW_KEEP = 1 << 16;
 
+// Whether a line of length (as read_table_line gives it) is other than written, line ends
+// aside: a line longer than raw keeps counts as other.
+bool written_otherwise(const TableLine& line, int64_t length, std::string_view written);
+
 // What load_table found, for its caller to tell the user; the reader itself shows nothing.
 struct LoadResult {
     FileKind kind = FileKind::MISSING;

@@ -49,6 +49,11 @@ inline std::string& table_path = table_state.table_path;
 inline FileCalls& file_calls = table_state.file_calls;
 inline auto& save_stop_requested = table_state.save_stop_requested;
 
+// Whether a save in this mode is to be abandoned now: the run is to end.
+inline bool save_stopped(SaveMode mode) {
+    return mode == SaveMode::STOPPABLE && save_stop_requested != nullptr && save_stop_requested();
+}
+
 inline const TableStore& table_store() {
     return *table_state.store;
 }

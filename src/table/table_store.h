@@ -2,6 +2,7 @@
 // reader, the writer, the checks before a save, --check and --print all go through it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -61,5 +62,14 @@ struct TableStore {
 
 // The table as a file of the host's file systems.
 const TableStore& file_store();
+
+// What the file store's saves do that a copy beside the table does too: every byte written
+// through the file calls (a short write is an error), and the mode a new file gets.
+bool write_all(int fd, std::string_view bytes);
+mode_t new_file_mode();
+
+// A name the file store's save gives its new file before the rename: a file of that name
+// beside a table is what a stopped save left.
+bool is_save_leftover(std::string_view name);
 
 }  // namespace table
