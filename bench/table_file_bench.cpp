@@ -35,18 +35,18 @@ void fill_full_table() {
 }
 
 void prepare() {
-    table::table_path = scratch_path();
+    table::use_table_file(scratch_path());
     fill_full_table();
-    table::save_table(table::operation_table, table::table_path);
+    table::save_table(table::table_store(), table::operation_table);
 }
 
 void BM_LoadFullTable(benchmark::State& state) {
     prepare();
     for (auto _ : state) {
-        table::load_table(table::operation_table, table::table_path);
+        table::load_table(table::table_store(), table::operation_table);
         benchmark::DoNotOptimize(table::operation_table.count);
     }
-    std::remove(table::table_path.c_str());
+    std::remove(table::table_name().c_str());
 }
 BENCHMARK(BM_LoadFullTable);
 
@@ -54,8 +54,8 @@ void BM_SaveFullTable(benchmark::State& state) {
     prepare();
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            table::save_table(table::operation_table, table::table_path).saved);
-    std::remove(table::table_path.c_str());
+            table::save_table(table::table_store(), table::operation_table).saved);
+    std::remove(table::table_name().c_str());
 }
 BENCHMARK(BM_SaveFullTable);
 
@@ -90,9 +90,9 @@ void BM_ImageOpenAndSave(benchmark::State& state) {
     std::string reason;
     if (!table::choose_image_table(image.path, "", 0, reason)) std::abort();
     for (auto _ : state) {
-        table::load_table(table::operation_table, table::table_path);
-        benchmark::DoNotOptimize(table::table_store().identity(table::table_path));  // Q's look
-        if (!table::save_table(table::operation_table, table::table_path).saved) std::abort();
+        table::load_table(table::table_store(), table::operation_table);
+        benchmark::DoNotOptimize(table::table_store().identity(table::table_name()));  // Q's look
+        if (!table::save_table(table::table_store(), table::operation_table).saved) std::abort();
     }
     table::reset_table_state();
     std::remove(image.path.c_str());
@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) {
         prepare();
         for (int i = std::atoi(argv[2]); i > 0; --i) {
-            table::load_table(table::operation_table, table::table_path);
-            table::save_table(table::operation_table, table::table_path);
+            table::load_table(table::table_store(), table::operation_table);
+            table::save_table(table::table_store(), table::operation_table);
         }
-        std::remove(table::table_path.c_str());
+        std::remove(table::table_name().c_str());
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -22,7 +22,8 @@ TEST_F(CheckTableTest, AFailingLookAtTheFileGivesItsOwnReason) {
         return -1;
     };
     testing::internal::CaptureStderr();
-    const int status = program::check_table(path, stdout);
+    table::use_table_file(path);
+    const int status = program::check_table(table::table_store(), stdout);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(said, "tavelo-edit: cannot read " + path + ": Input/output error\n");

@@ -31,7 +31,7 @@ class CommandLoopTest : public testing_support::EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        table::table_path = dir.path("tavelo.tbl");
+        table::use_table_file(dir.path("tavelo.tbl"));
     }
     void run(std::initializer_list<KeyCode> keys) { testing_support::run_session(keys); }
     testing_support::ScratchDirectory dir;
@@ -57,11 +57,11 @@ TEST_F(CommandLoopTest, TheRunEndedFromOutsideEndsEveryPlaceAsEscWithoutAQuestio
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         testing_support::reset_run_state();
-        table::table_path = dir.path("tavelo.tbl");
+        table::use_table_file(dir.path("tavelo.tbl"));
         testing_support::run_session(c.keys);
         EXPECT_EQ(console::run_ending(), 128 + 15);
         EXPECT_STREQ(operation_table.descriptions[0].data(), c.first_description);
-        EXPECT_FALSE(std::filesystem::exists(table::table_path)) << "nothing saved";
+        EXPECT_FALSE(std::filesystem::exists(table::table_name())) << "nothing saved";
         EXPECT_EQ(console::screen.tones, 0);
     }
 }
@@ -79,26 +79,26 @@ ssize_t write_failing_once(int fd, const void* data, size_t size) {
 }  // namespace refusing_one_write
 
 TEST_F(CommandLoopTest, AfterAnInPlaceSaveWasUndoneTheNextQDoesNotTakeItForAnotherProgram) {
-    testing_support::write_file(table::table_path, testing_support::BUILT_IN_FILE);
-    ::link(table::table_path.c_str(), dir.path("other.tbl").c_str());  // in place, then
+    testing_support::write_file(table::table_name(), testing_support::BUILT_IN_FILE);
+    ::link(table::table_name().c_str(), dir.path("other.tbl").c_str());  // in place, then
     // The first write fails: the old bytes go back, and the file's time is the editor's own.
     refusing_one_write::failed_once = false;
     table::file_calls.write = refusing_one_write::write_failing_once;
     run({'d', ENTER, 'q', 'q'});  // a question at the second Q would find no key to answer it
     table::file_calls = table::system_file_calls();
-    const std::string saved = read_file(table::table_path);
+    const std::string saved = read_file(table::table_name());
     EXPECT_EQ(saved.find("Database"), std::string::npos) << "the second Q saved at once";
     EXPECT_EQ(read_file(dir.path("other.tbl")), saved);
 }
 
 TEST_F(CommandLoopTest, EscAtTheFirstPromptWritesNothing) {
     run({ESC});
-    EXPECT_FALSE(std::filesystem::exists(table::table_path));
+    EXPECT_FALSE(std::filesystem::exists(table::table_name()));
 }
 
 TEST_F(CommandLoopTest, QRightAwayCreatesTheFile) {
     run({'q'});
-    EXPECT_EQ(read_file(table::table_path).substr(0, 15), "15,0,0,TAVELO\r\n");
+    EXPECT_EQ(read_file(table::table_name()).substr(0, 15), "15,0,0,TAVELO\r\n");
 }
 
 TEST_F(CommandLoopTest, TheClosingScreen) {
@@ -118,20 +118,20 @@ TEST_F(CommandLoopTest, TheClosingScreen) {
 }
 
 TEST_F(CommandLoopTest, NewColorsEndedWithEscShowOnTheClosingScreenButNotInTheFile) {
-    testing_support::write_file(table::table_path, "15,0,0,Menu\r\nA,P,a,,,,\r\n");
+    testing_support::write_file(table::table_name(), "15,0,0,Menu\r\nA,P,a,,,,\r\n");
     run({'t', ENTER, '1', '4', ENTER, '1', ESC, 'y'});
-    EXPECT_EQ(read_file(table::table_path), "15,0,0,Menu\r\nA,P,a,,,,\r\n");
+    EXPECT_EQ(read_file(table::table_name()), "15,0,0,Menu\r\nA,P,a,,,,\r\n");
     EXPECT_TRUE(testing_support::region_has_attribute(1, 1, 25, 80, 0x1E));
 }
 
 TEST_F(CommandLoopTest, EscInThePickerOrInAFormGoesBackToThePrompt) {
     run({'c', ESC, 'a', ESC, 'a', ENTER, ESC, 't', ESC, 't', ENTER, ESC, 'q'});
     EXPECT_EQ(operation_table.count, 4);
-    EXPECT_EQ(read_file(table::table_path).substr(0, 15), "15,0,0,TAVELO\r\n");
+    EXPECT_EQ(read_file(table::table_name()).substr(0, 15), "15,0,0,TAVELO\r\n");
 }
 
 TEST_F(CommandLoopTest, ASaveThatFailsSaysWhyAndTheChangesStayForAnotherTry) {
-    table::table_path = dir.path("missing/tavelo.tbl");
+    table::use_table_file(dir.path("missing/tavelo.tbl"));
     run({'d', ENTER, 'q', ESC, 'y'});
     EXPECT_EQ(operation_table.count, 3) << "the delete is still in memory";
     const Screen& after = screens_at_reads()[3];  // the prompt after the failed Q
@@ -147,17 +147,17 @@ TEST_F(CommandLoopTest, ASaveThatFailsSaysWhyAndTheChangesStayForAnotherTry) {
 
     std::filesystem::create_directory(dir.path("missing"));
     testing_support::reset_run_state();
-    table::table_path = dir.path("missing/tavelo.tbl");
+    table::use_table_file(dir.path("missing/tavelo.tbl"));
     run({'d', ENTER, 'q'});
-    const std::string saved = read_file(table::table_path);
+    const std::string saved = read_file(table::table_name());
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 4);
 }
 
 TEST_F(CommandLoopTest, AnEmptyTableAddsStraightIntoRowZeroAndRefusesChange) {
-    testing_support::write_file(table::table_path, "14,1,1,Empty\r\n");
+    testing_support::write_file(table::table_name(), "14,1,1,Empty\r\n");
     run({'c', 'a', 'N', KEYCODE_TAB, 'N', 'e', 'w', F10, 'q'});
     EXPECT_EQ(screens_at_reads()[1].tones, 1) << "C on an empty table sounds the tone";
-    EXPECT_EQ(read_file(table::table_path), "14,1,1,Empty\r\nN,P,New,C,,,\r\n");
+    EXPECT_EQ(read_file(table::table_name()), "14,1,1,Empty\r\nN,P,New,C,,,\r\n");
 }
 
 // What the user sees of a table that could not be read: the built-in table, and under the
@@ -175,7 +175,7 @@ TEST_F(CommandLoopTest, ATableThatCouldNotBeReadIsNamedUnderThePrompt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         testing_support::reset_run_state();
-        table::table_path = c.path;
+        table::use_table_file(c.path);
         run({'t', ESC, ESC});
         const std::string first = testing_support::screen_picture_at(0, 19, 19);
         EXPECT_EQ(first.substr(first.find_first_not_of(' ')), c.message + "\n");

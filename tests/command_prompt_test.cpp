@@ -23,14 +23,17 @@ class CommandPromptTest : public testing_support::EditorTest {
     void prompt(std::initializer_list<KeyCode> keys) {
         menu::draw_menu();
         use_script(keys);
-        menu::prompt_command();
+        menu::prompt_command(menu::run_editing());
         EXPECT_EQ(keys_left(), 0u);
     }
     void pick(char command, std::initializer_list<KeyCode> keys) {
         menu::draw_menu();
         command_key = command;
         use_script(keys);
-        menu::pick_operation();
+        {
+            menu::Editing editing = menu::run_editing();
+            menu::pick_operation(editing);
+        }
         EXPECT_EQ(keys_left(), 0u);
     }
 };
@@ -81,7 +84,10 @@ TEST_F(CommandPromptTest, WithEighteenOperationsThePromptAndTheHeadingAreOnRow25
     prompt({'c'});
     EXPECT_EQ(screens_at_reads()[0].cursor_row, 25);
     use_script({KEYCODE_ENTER});
-    menu::pick_operation();
+    {
+        menu::Editing editing = menu::run_editing();
+        menu::pick_operation(editing);
+    }
     EXPECT_EQ(row_text(25, 27, 53), "Pick an operation to CHANGE");
 }
 

@@ -27,7 +27,7 @@ class DiscardAndUndoTest : public testing_support::EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        table::table_path = dir.path("tavelo.tbl");
+        table::use_table_file(dir.path("tavelo.tbl"));
     }
     testing_support::ScratchDirectory dir;
 };
@@ -53,11 +53,11 @@ TEST_F(DiscardAndUndoTest, EscWithChangesAsksFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::reset_run_state();
-        table::table_path = dir.path("tavelo.tbl");
-        std::filesystem::remove(table::table_path);
+        table::use_table_file(dir.path("tavelo.tbl"));
+        std::filesystem::remove(table::table_name());
         run_session(c.keys);
         EXPECT_EQ(operation_table.count, c.count_after);
-        EXPECT_EQ(std::filesystem::exists(table::table_path), c.saved);
+        EXPECT_EQ(std::filesystem::exists(table::table_name()), c.saved);
         if (c.question != 0) {
             const std::string row =
                 screen_picture_at(c.question, 17, 17);  // three rows: prompt row 17
@@ -84,19 +84,19 @@ TEST_F(DiscardAndUndoTest, UndoTakesBackEachCommandAndTheFileShowsNothingOfIt) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         testing_support::reset_run_state();
-        table::table_path = dir.path("tavelo.tbl");
-        testing_support::write_file(table::table_path, BUILT_IN_FILE);
+        table::use_table_file(dir.path("tavelo.tbl"));
+        testing_support::write_file(table::table_name(), BUILT_IN_FILE);
         std::vector<int16_t> keys{letters[i]};
         keys.insert(keys.end(), c.keys.begin(), c.keys.end());
         keys.insert(keys.end(), {'u', 'q'});
         run_session(keys);
-        EXPECT_EQ(read_file(table::table_path), BUILT_IN_FILE);
+        EXPECT_EQ(read_file(table::table_name()), BUILT_IN_FILE);
         EXPECT_EQ(menu::selected_index, c.selected);
     }
 }
 
 TEST_F(DiscardAndUndoTest, AChainOfThreeIsTakenBackOneStepAtATime) {
-    testing_support::write_file(table::table_path, BUILT_IN_FILE);
+    testing_support::write_file(table::table_name(), BUILT_IN_FILE);
     run_session({'d', ENTER,                 // Database goes
                  'd', ENTER,                 // then Spreadsheet
                  'c', ENTER, TAB, 'Y', F10,  // Word Processing changes
@@ -106,9 +106,9 @@ TEST_F(DiscardAndUndoTest, AChainOfThreeIsTakenBackOneStepAtATime) {
     EXPECT_STREQ(operation_table.descriptions[1].data(), "Word Processing");
 
     testing_support::reset_run_state();
-    table::table_path = dir.path("tavelo.tbl");
+    table::use_table_file(dir.path("tavelo.tbl"));
     run_session({'d', ENTER, 'd', ENTER, 'c', ENTER, TAB, 'Y', F10, 'u', 'u', 'u', 'q'});
-    EXPECT_EQ(read_file(table::table_path), BUILT_IN_FILE) << "all three undone";
+    EXPECT_EQ(read_file(table::table_name()), BUILT_IN_FILE) << "all three undone";
 }
 
 TEST_F(DiscardAndUndoTest, UWithNothingToUndoSoundsTheToneLikeAnyRefusedLetter) {

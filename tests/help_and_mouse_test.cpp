@@ -5,6 +5,8 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "key_names.h"
+#include "menu/commands.h"
+#include "menu/help_screen.h"
 #include "menu/menu_state.h"
 #include "scripted_backend.h"
 #include "support.h"
@@ -64,6 +66,15 @@ TEST_F(HelpAndMouseTest, HelpShowsTheKeysOfThePlaceAndGoesBackToExactlyThatScree
             << screen_picture_at(c.at + 2, 1, 25);
         EXPECT_EQ(screens.at(c.at + 2).tones, screens.at(c.at).tones) << "x did nothing else";
     }
+}
+
+TEST_F(HelpAndMouseTest, EveryHelpPageFitsItsFrame) {
+    EXPECT_EQ(menu::help_page_that_does_not_fit(), "") << "a page has more than its frame holds";
+}
+
+TEST_F(HelpAndMouseTest, ThePromptsWordsComeFromTheCommands) {
+    EXPECT_EQ(menu::prompt_text(),
+              "(A)dd (C)hange (D)elete   (T)itle/colors   (Q)uit  (A,C,D,T,Q)");
 }
 
 TEST_F(HelpAndMouseTest, AClickOnAPromptCommandGivesItWithTheLettersRefusals) {

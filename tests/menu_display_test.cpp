@@ -5,7 +5,7 @@
 #include "console/screen_text.h"
 #include "form/fields.h"
 #include "menu/menu_display.h"
-#include "program/table_guard.h"
+#include "program/start_notices.h"
 #include "support.h"
 #include "table/table_state.h"
 #include "table/text.h"
@@ -141,8 +141,8 @@ TEST_F(MenuDisplayTest, ALongTitleIsShownAtItsFirst75CharactersAndCutAsItIsLoade
     EXPECT_EQ(std::string(operation_table.title.data()), title) << "drawing changes no data";
 
     testing_support::ScratchDirectory dir;
-    table::table_path = dir.path("long.tbl");
-    testing_support::write_file(table::table_path, "15,0,0," + title + "\r\n");
+    table::use_table_file(dir.path("long.tbl"));
+    testing_support::write_file(table::table_name(), "15,0,0," + title + "\r\n");
     program::load_table_file();
     EXPECT_EQ(std::string(operation_table.title.data()), title.substr(0, 75));
 

@@ -75,7 +75,7 @@ TEST_F(MoveCopyRedoTest, EscPutsTheMovedRowBackAndF6IsM) {
     run_session({F6, DOWN, ENTER, DOWN, DOWN, ESC, ESC});
     EXPECT_EQ(order(), "FCTD");
     EXPECT_EQ(menu::menu_state.selected_index, 1);
-    EXPECT_TRUE(menu::menu_state.undo_steps.empty()) << "nothing to undo";
+    EXPECT_TRUE(menu::menu_state.history.undo_steps.empty()) << "nothing to undo";
 }
 
 TEST_F(MoveCopyRedoTest, AClickPicksTheRowAndAClickOnAnotherPutsItThere) {

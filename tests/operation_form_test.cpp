@@ -158,8 +158,9 @@ TEST_F(OperationFormTest, ChangeShowsAndStoresTheRowNormalized) {
         menu::command_key = 'C';
         add_keys({ENTER});
         add_keys(c.form_keys);
-        menu::pick_operation();
-        menu::change_operation();
+        menu::Editing editing = menu::run_editing();
+        menu::pick_operation(editing);
+        menu::change_operation(editing);
         EXPECT_EQ(keys_left(), 0u) << c.name;
         EXPECT_EQ(row_cells(c.row), c.stored) << c.name;
     }

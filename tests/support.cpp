@@ -15,7 +15,7 @@
 #include "menu/menu_state.h"
 #include "program/command_loop.h"
 #include "program/program_state.h"
-#include "program/table_guard.h"
+#include "program/start_notices.h"
 #include "scripted_backend.h"
 #include "table/file_calls.h"
 #include "table/table_file.h"
@@ -51,7 +51,7 @@ void run_session(const std::vector<int16_t>& keys) {
 
 void run_scripted_session() {
     program::start_editor();
-    if (!table::table_path.empty()) program::load_table_file();
+    if (table::table_chosen()) program::load_table_file();
     program::run_command_loop();
     program::show_exit_screen();
     console::set_cursor_shape(console::CURSOR_NORMAL);

@@ -27,9 +27,9 @@ using testing_support::BUILT_IN_FILE;
 class TableFileTest : public testing_support::EditorTest {
   protected:
     table::LoadResult load(std::string_view bytes) {
-        table::table_path = dir.path("tavelo.tbl");
-        write_file(table::table_path, bytes);
-        return table::load_table(table::operation_table, table::table_path);
+        table::use_table_file(dir.path("tavelo.tbl"));
+        write_file(table::table_name(), bytes);
+        return table::load_table(table::table_store(), table::operation_table);
     }
     testing_support::ScratchDirectory dir;
 };
@@ -76,9 +76,9 @@ TEST_F(TableFileTest, TheDosEndOfFileMarkAtTheVeryEndIsNoLineAndIsWrittenBack) {
 }
 
 TEST_F(TableFileTest, SavingTheBuiltInTableGivesItsFiveLines) {
-    table::table_path = dir.path("tavelo.tbl");
-    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
-    EXPECT_EQ(read_file(table::table_path), BUILT_IN_FILE);
+    table::use_table_file(dir.path("tavelo.tbl"));
+    ASSERT_TRUE(table::save_table(table::table_store(), table::operation_table).saved);
+    EXPECT_EQ(read_file(table::table_name()), BUILT_IN_FILE);
 }
 
 TEST_F(TableFileTest, HeaderLines) {
@@ -201,9 +201,9 @@ TEST_F(TableFileTest, ATwoRowFileLeavesTheLaterBuiltInRowsInPlace) {
     EXPECT_EQ(operation_table.count, 2);
     EXPECT_STREQ(operation_table.descriptions[2].data(), "Word Processing");
     EXPECT_STREQ(operation_table.descriptions[3].data(), "DOS COMMAND");
-    table::table_path = dir.path("saved.tbl");
-    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
-    EXPECT_EQ(read_file(table::table_path), "15,0,0,T\r\nA,P,a,,,,\r\nB,P,b,,,,\r\n");
+    table::use_table_file(dir.path("saved.tbl"));
+    ASSERT_TRUE(table::save_table(table::table_store(), table::operation_table).saved);
+    EXPECT_EQ(read_file(table::table_name()), "15,0,0,T\r\nA,P,a,,,,\r\nB,P,b,,,,\r\n");
 }
 
 TEST_F(TableFileTest, FieldsAreCutToTheirWidthsAndLongLinesStayOneRow) {
@@ -246,9 +246,9 @@ TEST_F(TableFileTest, TheReaderReportsWhatItFoundAndPrintsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         testing_support::reset_run_state();
-        table::table_path = c.path;
+        table::use_table_file(c.path);
         const table::LoadResult found =
-            table::load_table(table::operation_table, table::table_path);
+            table::load_table(table::table_store(), table::operation_table);
         EXPECT_EQ(found.kind, c.kind);
         EXPECT_EQ(found.read_whole(), c.whole);
         EXPECT_EQ(operation_table.count, c.count);
@@ -281,18 +281,18 @@ TEST_F(TableFileTest, AReadThatFailsPartWayIsReportedWithTheRowsBeforeIt) {
         errno = EIO;
         return -1;
     };
-    table::table_path = dir.path("tavelo.tbl");
-    const table::LoadResult found = table::load_table(table::operation_table, table::table_path);
+    table::use_table_file(dir.path("tavelo.tbl"));
+    const table::LoadResult found = table::load_table(table::table_store(), table::operation_table);
     EXPECT_FALSE(found.read_whole());
     EXPECT_EQ(found.read_error, EIO);
     EXPECT_EQ(found.failed_reads, 2) << "the header, then the first row";
 }
 
 TEST_F(TableFileTest, AMissingFileLeavesTheBuiltInTable) {
-    table::table_path = dir.path("absent.tbl");
-    table::load_table(table::operation_table, table::table_path);
+    table::use_table_file(dir.path("absent.tbl"));
+    table::load_table(table::table_store(), table::operation_table);
     EXPECT_EQ(operation_table.count, 4);
-    EXPECT_FALSE(std::filesystem::exists(table::table_path));
+    EXPECT_FALSE(std::filesystem::exists(table::table_name()));
 }
 
 void fill_full_width_table() {
@@ -317,14 +317,14 @@ void fill_full_width_table() {
 TEST_F(TableFileTest, AFullWidthTableSavesAndLoadsBackIntoTheSameCells) {
     fill_full_width_table();
     const table::OperationTable saved = operation_table;
-    table::table_path = dir.path("full.tbl");
-    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
-    const std::string bytes = read_file(table::table_path);
+    table::use_table_file(dir.path("full.tbl"));
+    ASSERT_TRUE(table::save_table(table::table_store(), table::operation_table).saved);
+    const std::string bytes = read_file(table::table_name());
     EXPECT_NE(bytes.find(std::string(40, 'a') + ",CD,"), std::string::npos);
     EXPECT_EQ(bytes.find("\r\n") - 0, 7u + 80u);   // header: "14,1,1," and the title
     EXPECT_EQ(bytes.find("\r\n", 89) - 89, 162u);  // first row line at its longest
     table::restore_built_in_table();
-    table::load_table(table::operation_table, table::table_path);
+    table::load_table(table::table_store(), table::operation_table);
     EXPECT_EQ(table::first_difference(operation_table, saved), "");
 }
 
@@ -333,16 +333,16 @@ TEST_F(TableFileTest, CommaKeysAndPauseFlagsAreWrittenSoTheRowReadsBack) {
     t.keys[0] = ',';
     t.pause_flags[1] = ',';
     t.pause_flags[2] = 0;
-    table::table_path = dir.path("commas.tbl");
-    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
-    EXPECT_EQ(read_file(table::table_path),
+    table::use_table_file(dir.path("commas.tbl"));
+    ASSERT_TRUE(table::save_table(table::table_store(), table::operation_table).saved);
+    EXPECT_EQ(read_file(table::table_name()),
               "15,0,0,TAVELO\r\n"
               ",P,Database,,\\ZDB,ZDB.EXE,\r\n"
               "C,,Spreadsheet,,\\ZSS,ZSS.EXE,\r\n"
               "T,,Word Processing,,\\ZWP,ZWPROC.EXE,?Document_name\r\n"
               "D, ,DOS COMMAND,,,COMMAND.COM,?DOS_command\r\n");
     table::restore_built_in_table();
-    table::load_table(table::operation_table, table::table_path);
+    table::load_table(table::table_store(), table::operation_table);
     EXPECT_EQ(t.keys[0], ',');
     EXPECT_STREQ(t.descriptions[0].data(), "Database");
     EXPECT_EQ(t.pause_flags[1], ',');  // an empty pause field reads as a comma
@@ -358,9 +358,9 @@ class SaveFailureTest : public TableFileTest {
     void SetUp() override {
         TableFileTest::SetUp();
         original = "15,0,0,OLD\r\nO,P,old,,,,\r\n";
-        table::table_path = dir.path("tavelo.tbl");
-        write_file(table::table_path, original);
-        ::chmod(table::table_path.c_str(), 0640);
+        table::use_table_file(dir.path("tavelo.tbl"));
+        write_file(table::table_name(), original);
+        ::chmod(table::table_name().c_str(), 0640);
         table::copy_bounded(operation_table.title, "NEW");
     }
     void expect_only_the_old_file() {
@@ -375,8 +375,9 @@ class SaveFailureTest : public TableFileTest {
 };
 
 TEST_F(SaveFailureTest, ADirectoryThatDoesNotExist) {
-    table::table_path = dir.path("missing/tavelo.tbl");
-    const table::SaveResult result = table::save_table(table::operation_table, table::table_path);
+    table::use_table_file(dir.path("missing/tavelo.tbl"));
+    const table::SaveResult result =
+        table::save_table(table::table_store(), table::operation_table);
     EXPECT_FALSE(result.saved);
     EXPECT_NE(result.reason.find(dir.path("missing")), std::string::npos) << result.reason;
     EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
@@ -384,8 +385,9 @@ TEST_F(SaveFailureTest, ADirectoryThatDoesNotExist) {
 }
 
 TEST_F(SaveFailureTest, TheTargetIsADirectory) {
-    table::table_path = dir.path();
-    const table::SaveResult result = table::save_table(table::operation_table, table::table_path);
+    table::use_table_file(dir.path());
+    const table::SaveResult result =
+        table::save_table(table::table_store(), table::operation_table);
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(result.reason, dir.path() + " is a directory");
     expect_only_the_old_file();
@@ -399,7 +401,7 @@ TEST_F(SaveFailureTest, TheFileSizeLimitStopsTheWritePartWay) {
         const rlimit limit{10, 10};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const table::SaveResult result =
-            table::save_table(table::operation_table, table::table_path);
+            table::save_table(table::table_store(), table::operation_table);
         const bool reported =
             !result.saved && result.reason.find("File too large") != std::string::npos;
         ::_exit(reported ? 0 : 1);
@@ -462,7 +464,7 @@ TEST_F(SaveFailureTest, EveryFailingSystemCallLeavesTheOldFileOnBothRoutes) {
             failing::failures = 0;
             table::file_calls = failing::CALLS;
             const table::SaveResult result =
-                table::save_table(table::operation_table, table::table_path);
+                table::save_table(table::table_store(), table::operation_table);
             table::file_calls = table::system_file_calls();
             EXPECT_EQ(result.route,
                       hard_linked ? table::SaveRoute::IN_PLACE : table::SaveRoute::RENAME);
@@ -502,8 +504,8 @@ TEST_F(TableFileTest, SavingThroughASymbolicLinkRewritesItsTargetAndKeepsTheLink
     write_file(target, "1,0,0,OLD\r\n");
     ::chmod(target.c_str(), 0604);
     std::filesystem::create_symlink("real/menu.tbl", dir.path("link.tbl"));
-    table::table_path = dir.path("link.tbl");
-    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
+    table::use_table_file(dir.path("link.tbl"));
+    ASSERT_TRUE(table::save_table(table::table_store(), table::operation_table).saved);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.tbl")));
     EXPECT_EQ(read_file(target), BUILT_IN_FILE);
     struct stat info {};
@@ -512,14 +514,14 @@ TEST_F(TableFileTest, SavingThroughASymbolicLinkRewritesItsTargetAndKeepsTheLink
 }
 
 TEST_F(TableFileTest, SavingKeepsThePermissionBitsOfTheOldFile) {
-    table::table_path = dir.path("tavelo.tbl");
-    write_file(table::table_path, "x");
-    ::chmod(table::table_path.c_str(), 0751);
-    ASSERT_TRUE(table::save_table(table::operation_table, table::table_path).saved);
+    table::use_table_file(dir.path("tavelo.tbl"));
+    write_file(table::table_name(), "x");
+    ::chmod(table::table_name().c_str(), 0751);
+    ASSERT_TRUE(table::save_table(table::table_store(), table::operation_table).saved);
     struct stat info {};
-    ::stat(table::table_path.c_str(), &info);
+    ::stat(table::table_name().c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0751u);
-    EXPECT_EQ(read_file(table::table_path), BUILT_IN_FILE);
+    EXPECT_EQ(read_file(table::table_name()), BUILT_IN_FILE);
 }
 
 }  // namespace

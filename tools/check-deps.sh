@@ -53,6 +53,13 @@ needs_header ncursesw/curses.h "the ncursesw header" libncurses-dev
 needs_header acl/libacl.h "the libacl header" libacl1-dev
 needs_header attr/libattr.h "the libattr header" libattr1-dev
 needs_header blkid/blkid.h "the libblkid header" libblkid-dev
+needs_header cdio/iso9660.h "the libiso9660 header" libiso9660-dev
+needs_header nlohmann/json.hpp "the nlohmann JSON header" nlohmann-json3-dev
+needs_header png.h "the libpng header" libpng-dev
+needs_file() {
+    [ -e "$1" ] || { install "$3" && [ -e "$1" ]; } || missing "$2" "$3"
+}
+needs_file /usr/share/consolefonts/Lat15-VGA16.psf.gz "the VGA console fonts" console-setup-linux
 if $need_test; then
     needs_command mcopy mtools
     needs_command mren mtools
@@ -76,5 +83,10 @@ if $need_test; then
     needs_command getfacl acl
     needs_command setfattr attr
     needs_command getfattr attr
+    needs_command mattrib mtools
+    needs_command genisoimage genisoimage
+    needs_command dosbox dosbox
+    needs_command rsvg-convert librsvg2-bin
+    needs_command ansible-playbook ansible-core
 fi
 exit 0

@@ -1,23 +1,33 @@
 #!/bin/sh
-# Fails when an include in src/ runs back up the layers: table < console < form < menu < program.
+# Fails when an include in src/ runs back up the layers: dos at the bottom, table and console
+# on it (neither includes the other), then form, menu, program.
 # Usage: check-layers.sh [SOURCE-DIR]
 src=${1:-src}
-rank() {
+# The layers a layer may include from, its own among them.
+allowed() {
     case $1 in
-        table) echo 1 ;; console) echo 2 ;; form) echo 3 ;; menu) echo 4 ;; program) echo 5 ;;
-        *) echo 0 ;;
+        dos) echo "dos" ;;
+        table) echo "dos table" ;;
+        console) echo "dos console" ;;
+        form) echo "dos table console form" ;;
+        menu) echo "dos table console form menu" ;;
+        program) echo "dos table console form menu program" ;;
+        *) echo "" ;;
     esac
 }
 status=0
 for file in "$src"/*/*.h "$src"/*/*.cpp; do
     [ -f "$file" ] || continue
     layer=$(basename "$(dirname "$file")")
-    own=$(rank "$layer")
+    may=$(allowed "$layer")
     for included in $(sed -n 's|^#include "\([a-z]*\)/.*"|\1|p' "$file"); do
-        if [ "$(rank "$included")" -gt "$own" ]; then
-            echo "$file: the $layer layer includes from $included, a layer above it" >&2
-            status=1
-        fi
+        case " $may " in
+            *" $included "*) ;;
+            *)
+                echo "$file: the $layer layer includes from $included, which it stands beside or below" >&2
+                status=1
+                ;;
+        esac
     done
 done
 [ $status -eq 0 ] && echo "layers: every include points down"

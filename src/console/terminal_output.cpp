@@ -30,38 +30,8 @@ namespace {
 constexpr int UNKNOWN = -1;
 constexpr uint8_t OUTSIDE = DEFAULT_PEN;  // pen and cells in the terminal's default colors
 
-// The terminal's strings the presenter uses, looked up once per terminal.
-struct Strings {
-    const char* cup_;
-    const char* cuf_;
-    const char* cub_;
-    const char* cud_;
-    const char* cuu_;
-    const char* hpa_;
-    const char* vpa_;
-    const char* cuf1_;
-    const char* cub1_;
-    const char* cud1_;
-    const char* el_;
-    const char* ech_;
-    const char* rep_;
-    const char* clear_;
-    const char* setaf_;
-    const char* setab_;
-    const char* sgr0_;
-    const char* bold_;
-    const char* rev_;
-    const char* smacs_;
-    const char* rmacs_;
-    const char* civis_;
-    const char* cnorm_;
-    const char* ss_;
-    bool back_color_erase_;
-    bool eat_newline_;
-};
-
-Strings strings{};
-std::string out;  // the bytes of one present
+TerminalStrings& strings = terminal.strings;
+std::string& out = terminal.out;  // the bytes of one present
 
 int add_byte(int byte) {
     out.push_back(static_cast<char>(byte));
@@ -292,7 +262,7 @@ std::string cell_text(const Cell& cell) {
 // ---- the terminal's cells ----
 
 using Row = std::vector<Cell>;
-std::vector<Row> wanted;
+std::vector<Row>& wanted = terminal.wanted;
 
 // Whether an erase leaves blanks that look like this attribute's: where the terminal erases in
 // its background color, and without colors wherever the attribute is not shown reversed.
@@ -584,7 +554,7 @@ std::string erase_blanks(int n, bool to_line_end, uint8_t attribute) {
 }
 
 void learn_terminal_strings() {
-    strings = Strings{
+    strings = TerminalStrings{
         .cup_ = capability("cup"),
         .cuf_ = capability("cuf"),
         .cub_ = capability("cub"),

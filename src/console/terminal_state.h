@@ -15,6 +15,36 @@ namespace console {
 
 enum class ColorMode { SIXTEEN, EIGHT, NONE };
 
+// The terminal's strings the presenter uses, looked up once per terminal.
+struct TerminalStrings {
+    const char* cup_;
+    const char* cuf_;
+    const char* cub_;
+    const char* cud_;
+    const char* cuu_;
+    const char* hpa_;
+    const char* vpa_;
+    const char* cuf1_;
+    const char* cub1_;
+    const char* cud1_;
+    const char* el_;
+    const char* ech_;
+    const char* rep_;
+    const char* clear_;
+    const char* setaf_;
+    const char* setab_;
+    const char* sgr0_;
+    const char* bold_;
+    const char* rev_;
+    const char* smacs_;
+    const char* rmacs_;
+    const char* civis_;
+    const char* cnorm_;
+    const char* ss_;
+    bool back_color_erase_;
+    bool eat_newline_;
+};
+
 struct TerminalState {
     bool active = false;
     bool utf8 = true;
@@ -36,6 +66,10 @@ struct TerminalState {
     int cursor_x = -1;
     int pen = -1;
     bool alternate_characters = false;
+    TerminalStrings strings{};
+    // What one present wants the terminal to show, and the bytes it sends for that.
+    std::vector<std::vector<Cell>> wanted;
+    std::string out;
 };
 
 extern TerminalState terminal;

@@ -21,8 +21,6 @@ namespace {
 
 using namespace console;
 
-constexpr std::string_view PROMPT =
-    "(A)dd (C)hange (D)elete   (T)itle/colors   (Q)uit  (A,C,D,T,Q)";
 constexpr int COMMAND_COLUMN = 74;
 constexpr int BELL = 7;  // the console bell, for a letter that names no operation
 
@@ -51,8 +49,7 @@ char upper(int character) {
 }
 
 // The first operation whose command letter is this key's, or -1.
-int operation_for_letter(KeyCode key) {
-    const table::OperationTable& t = table::operation_table;
+int operation_for_letter(const table::OperationTable& t, KeyCode key) {
     const char wanted = upper(static_cast<uint16_t>(key));
     for (int i = 0; i < t.count; ++i) {
         if (upper(t.keys[static_cast<std::size_t>(i)]) == wanted) return i;
@@ -76,22 +73,24 @@ int moved_row(Move move, int row) {
     }
 }
 
+const std::string& prompt() {
+    static const std::string text = prompt_text();
+    return text;
+}
+
 int16_t clicked_command(int row, int column) {
     if (row != prompt_row()) return 0;
-    const int first = 40 - static_cast<int>(PROMPT.size()) / 2;
-    for (const Command& command : commands()) {
-        if (command.word.empty()) continue;
-        const int start = first + static_cast<int>(PROMPT.find(command.word));
-        if (column >= start && column < start + static_cast<int>(command.word.size())) {
-            return command.code;
-        }
+    const int first = 40 - static_cast<int>(prompt().size()) / 2;
+    for (const PromptWord& word : prompt_words()) {
+        const int start = first + static_cast<int>(word.first);
+        if (column >= start && column < start + static_cast<int>(word.length)) return word.code;
     }
     return 0;
 }
 
 // An empty table has no row to point at: Add puts its operation in row 0, Change has nothing.
-bool pick_in_empty_table() {
-    selected_index = 0;
+bool pick_in_empty_table(Editing& editing) {
+    editing.selected_index = 0;
     if (command_key == 'A') return true;
     beep();
     form::abort_requested = 1;
@@ -112,9 +111,9 @@ int16_t chosen_command() {
 }
 
 // A command the table's state does not allow: the tone, and why on the row below the prompt.
-void refuse(const Command& command) {
+void refuse(const Command& command, const Editing& editing) {
     beep();
-    show_until_next_key(refusal_of(command), "");
+    show_until_next_key(refusal_of(command, editing), "");
 }
 
 }  // namespace
@@ -151,9 +150,9 @@ bool on_an_operation(Position where) {
            where.column >= layout.left_column && where.column <= layout.right_column;
 }
 
-void prompt_command() {
+void prompt_command(const Editing& editing) {
     print_row = static_cast<int16_t>(prompt_row());
-    print_centered(PROMPT);
+    print_centered(prompt());
     const std::string ranges = command_ranges();
     screen.escape_while_too_small = true;
     for (;;) {
@@ -166,8 +165,8 @@ void prompt_command() {
         if (form::abort_requested) break;
         const Command* command = command_for(chosen_command());
         if (command == nullptr) continue;  // Enter or F10 on the blank
-        if (!command_available(*command)) {
-            refuse(*command);
+        if (!command_available(*command, editing)) {
+            refuse(*command, editing);
             continue;
         }
         command_key = command->code;
@@ -177,14 +176,14 @@ void prompt_command() {
     screen.escape_while_too_small = false;
 }
 
-bool pick_operation() {
+bool pick_operation(Editing& editing) {
     print_row = static_cast<int16_t>(prompt_row());
     if (const Command* command = command_for(command_key)) print_centered(command->heading);
-    if (table::operation_table.count == 0) return pick_in_empty_table();
-    if (selected_index >= table::operation_table.count) {
-        selected_index = static_cast<int16_t>(table::operation_table.count - 1);
+    if (editing.table.count == 0) return pick_in_empty_table(editing);
+    if (editing.selected_index >= editing.table.count) {
+        editing.selected_index = static_cast<int16_t>(editing.table.count - 1);
     }
-    int row = menu_layout.first_row + selected_index;
+    int row = menu_layout.first_row + editing.selected_index;
     for (;;) {
         highlight(row);
         menu_state.place = Place::PICKER;
@@ -210,7 +209,7 @@ bool pick_operation() {
             row = moved_row(move, row);
             continue;
         }
-        const int found = operation_for_letter(key);
+        const int found = operation_for_letter(editing.table, key);
         if (found < 0) {
             put_char(BELL);
             unhighlight(row);

@@ -9,7 +9,8 @@
 
 namespace menu {
 
-void prompt_command();
+// Asks for a command; the refusals say why with the state of editing.
+void prompt_command(const Editing& editing);
 
 // What a key does in the picker (and to a row being moved).
 enum class Move { NONE, NEXT, PREVIOUS, FIRST, LAST, ACCEPT, ABANDON, HELP, CLICK };
@@ -24,6 +25,6 @@ void unhighlight(int row);
 bool on_an_operation(console::Position where);
 // The picker under the command's heading; true when a row was chosen (selected_index names
 // it), false after Esc (abort_requested is set).
-bool pick_operation();
+bool pick_operation(Editing& editing);
 
 }  // namespace menu

@@ -7,7 +7,6 @@
 #include "menu/title_and_colors.h"
 #include "menu/undo.h"
 #include "menu/write_elsewhere.h"
-#include "table/table_state.h"
 #include "table/text.h"
 
 namespace menu {
@@ -15,49 +14,115 @@ namespace menu {
 namespace {
 
 // Q: the program saves, with every check before it; the run ends once the table is saved.
-void save_and_quit() {
-    if (menu_state.save_table != nullptr && menu_state.save_table()) menu_state.run_over = true;
+void save_and_quit(Editing& editing) {
+    if (editing.hooks.save_table != nullptr && editing.hooks.save_table()) editing.run_over = true;
 }
 
 constexpr int16_t NO_LIMIT = table::MAX_OPERATIONS + 1;
 constexpr int16_t MOST = table::MAX_OPERATIONS;
-constexpr console::KeyCode NO_KEY = 0;
 
-// code, key, word, heading, keys, help, summary, fewest, most, need, action, remembered,
-// undo_selects_before, stores_row
 constexpr auto COMMANDS = std::to_array<Command>({
-    {'A', NO_KEY, "(A)dd", "ADD near which operation?", "A",
-     "add an operation (not at 20 operations)", "add", 0, MOST, Need::NOTHING, add_operation, true,
-     true, true},
-    {'C', NO_KEY, "(C)hange", "Pick an operation to CHANGE", "C", "change an operation", "change",
-     0, NO_LIMIT, Need::NOTHING, change_operation, true, false, true},
-    {'D', NO_KEY, "(D)elete", "Pick an operation to DELETE", "D",
-     "delete an operation (not below 2 operations)", "delete", 2, NO_LIMIT, Need::NOTHING,
-     delete_operation, true, false, false},
-    {'M', console::KEYCODE_F6, "", "Pick an operation to MOVE", "M, F6",
-     "move an operation: arrows, then Enter (Esc: back)", "move", 2, NO_LIMIT, Need::NOTHING,
-     move_operation, true, false, false},
-    {console::KEYCODE_F5, console::KEYCODE_F5, "", "Pick an operation to COPY", "F5",
-     "copy an operation into a new one below it", "copy", 1, MOST, Need::NOTHING, copy_operation,
-     true, false, true},
-    {'T', NO_KEY, "(T)itle/colors", "", "T", "title and colors", "title and colors", 0, NO_LIMIT,
-     Need::NOTHING, edit_title_and_colors, true, true, false},
-    {'Q', NO_KEY, "(Q)uit", "", "Q", "save the table and quit", "save and quit", 0, NO_LIMIT,
-     Need::NOTHING, save_and_quit, false, false, false},
-    {'W', NO_KEY, "", "", "W", "write the table to another file, and go on there",
-     "write elsewhere", 0, NO_LIMIT, Need::NOTHING, write_elsewhere, false, false, false},
-    {'U', NO_KEY, "", "", "U", "undo the last command, back to the table as loaded", "undo", 0,
-     NO_LIMIT, Need::UNDO_STEP, undo_last_command, false, false, false},
-    {'R', NO_KEY, "", "", "R", "redo what U took back, step by step", "redo", 0, NO_LIMIT,
-     Need::REDO_STEP, redo_last_command, false, false, false},
+    {.code = 'A',
+     .word = "(A)dd",
+     .gap = 1,
+     .heading = "ADD near which operation?",
+     .keys = "A",
+     .help = "add an operation (not at 20 operations)",
+     .summary = "add",
+     .most = MOST,
+     .action = add_operation,
+     .remembered = true,
+     .undo_selects_before = true,
+     .stores_row = true},
+    {.code = 'C',
+     .word = "(C)hange",
+     .gap = 1,
+     .heading = "Pick an operation to CHANGE",
+     .keys = "C",
+     .help = "change an operation",
+     .summary = "change",
+     .most = NO_LIMIT,
+     .action = change_operation,
+     .remembered = true,
+     .stores_row = true},
+    {.code = 'D',
+     .word = "(D)elete",
+     .gap = 3,
+     .heading = "Pick an operation to DELETE",
+     .keys = "D",
+     .help = "delete an operation (not below 2 operations)",
+     .summary = "delete",
+     .fewest = 2,
+     .most = NO_LIMIT,
+     .action = delete_operation,
+     .remembered = true},
+    {.code = 'M',
+     .key = console::KEYCODE_F6,
+     .heading = "Pick an operation to MOVE",
+     .keys = "M, F6",
+     .help = "move an operation: arrows, then Enter (Esc: back)",
+     .summary = "move",
+     .fewest = 2,
+     .most = NO_LIMIT,
+     .action = move_operation,
+     .remembered = true},
+    {.code = console::KEYCODE_F5,
+     .key = console::KEYCODE_F5,
+     .heading = "Pick an operation to COPY",
+     .keys = "F5",
+     .help = "copy an operation into a new one below it",
+     .summary = "copy",
+     .fewest = 1,
+     .most = MOST,
+     .action = copy_operation,
+     .remembered = true,
+     .stores_row = true},
+    {.code = 'T',
+     .word = "(T)itle/colors",
+     .gap = 3,
+     .keys = "T",
+     .help = "title and colors",
+     .summary = "title and colors",
+     .most = NO_LIMIT,
+     .action = edit_title_and_colors,
+     .remembered = true,
+     .undo_selects_before = true},
+    {.code = 'Q',
+     .word = "(Q)uit",
+     .gap = 2,
+     .keys = "Q",
+     .help = "save the table and quit",
+     .summary = "save and quit",
+     .most = NO_LIMIT,
+     .action = save_and_quit},
+    {.code = 'W',
+     .keys = "W",
+     .help = "write the table to another file, and go on there",
+     .summary = "write elsewhere",
+     .most = NO_LIMIT,
+     .action = write_elsewhere},
+    {.code = 'U',
+     .keys = "U",
+     .help = "undo the last command, back to the table as loaded",
+     .summary = "undo",
+     .most = NO_LIMIT,
+     .need = Need::UNDO_STEP,
+     .action = undo_last_command},
+    {.code = 'R',
+     .keys = "R",
+     .help = "redo what U took back, step by step",
+     .summary = "redo",
+     .most = NO_LIMIT,
+     .need = Need::REDO_STEP,
+     .action = redo_last_command},
 });
 
-bool needs_met(Need need) {
+bool needs_met(Need need, const Editing& editing) {
     switch (need) {
         case Need::UNDO_STEP:
-            return undo_available();
+            return undo_available(editing);
         case Need::REDO_STEP:
-            return redo_available();
+            return redo_available(editing);
         default:
             return true;
     }
@@ -78,18 +143,18 @@ const Command* command_for(int16_t code) {
 
 const Command* command_for_key(console::KeyCode key) {
     for (const Command& command : COMMANDS) {
-        if (key != NO_KEY && command.key == key) return &command;
+        if (key != 0 && command.key == key) return &command;
     }
     return nullptr;
 }
 
-bool command_available(const Command& command) {
-    const int16_t count = table::operation_table.count;
-    return count >= command.fewest && count < command.most && needs_met(command.need);
+bool command_available(const Command& command, const Editing& editing) {
+    const int16_t count = editing.table.count;
+    return count >= command.fewest && count < command.most && needs_met(command.need, editing);
 }
 
-std::string refusal_of(const Command& command) {
-    const int16_t count = table::operation_table.count;
+std::string refusal_of(const Command& command, const Editing& editing) {
+    const int16_t count = editing.table.count;
     if (count >= command.most) {
         return std::to_string(command.most) + " operations is the most a table holds";
     }
@@ -97,17 +162,16 @@ std::string refusal_of(const Command& command) {
         return std::string(command.keys) + " needs " + std::to_string(command.fewest) +
                (command.fewest == 1 ? " operation" : " operations") + " or more";
     }
-    if (command.need == Need::UNDO_STEP && !undo_available()) {
+    if (command.need == Need::UNDO_STEP && !undo_available(editing)) {
         return "Nothing to undo: the table is as it was loaded";
     }
-    if (command.need == Need::REDO_STEP && !redo_available()) {
+    if (command.need == Need::REDO_STEP && !redo_available(editing)) {
         return "Nothing to redo: R does again what U took back";
     }
     return {};
 }
 
-std::string letter_warning(int row) {
-    const table::OperationTable& t = table::operation_table;
+std::string letter_warning(const table::OperationTable& t, int row) {
     const auto at = static_cast<std::size_t>(row);
     const char letter = table::to_upper(static_cast<char>(t.keys[at] & 0xFF));
     if (letter == ' ' || letter == '\0') return "a blank letter cannot be typed at the menu";
@@ -119,6 +183,28 @@ std::string letter_warning(int row) {
         return std::string(1, letter) + " is also the letter of " + t.descriptions[there].data();
     }
     return {};
+}
+
+std::vector<PromptWord> prompt_words() {
+    std::vector<PromptWord> words;
+    std::size_t at = 0;
+    for (const Command& command : COMMANDS) {
+        if (command.word.empty()) continue;
+        words.push_back({at, command.word.size(), command.code});
+        at += command.word.size() + static_cast<std::size_t>(command.gap);
+    }
+    return words;
+}
+
+std::string prompt_text() {
+    std::string text;
+    std::string letters;
+    for (const Command& command : COMMANDS) {
+        if (command.word.empty()) continue;
+        text += std::string(command.word) + std::string(static_cast<std::size_t>(command.gap), ' ');
+        letters += (letters.empty() ? "" : ",") + std::string(1, static_cast<char>(command.code));
+    }
+    return text + "(" + letters + ")";
 }
 
 std::string command_ranges() {

@@ -112,7 +112,9 @@ const auto HELP_PAGES = std::to_array<HelpPage>({
 
 constexpr int FIRST_LINE_ROW = 5;
 constexpr int KEYS_COLUMN = 6;
-constexpr int MEANING_COLUMN = 28;  // meanings of up to 51 characters fit inside the frame
+constexpr int MEANING_COLUMN = 28;  // meanings of up to 52 characters fit inside the frame
+constexpr int GO_BACK_ROW = 22;
+constexpr int RIGHT_FRAME_COLUMN = SCREEN_COLUMNS;
 constexpr std::string_view GO_BACK = "Press any key to go back";
 
 }  // namespace
@@ -135,11 +137,27 @@ void show_help() {
         move_to(row++, MEANING_COLUMN);
         put_text(line.meaning);
     }
-    print_row = 22;
+    print_row = GO_BACK_ROW;
     print_centered(GO_BACK);
     set_cursor_shape(CURSOR_HIDDEN);
     read_key();
     restore_screen(kept);
+}
+
+std::string help_page_that_does_not_fit() {
+    // Rows from the first line's to the one above the last words; a blank after the keys; the
+    // meaning up to the frame.
+    constexpr auto ROWS = static_cast<std::size_t>(GO_BACK_ROW - FIRST_LINE_ROW);
+    constexpr auto KEYS_WIDTH = static_cast<std::size_t>(MEANING_COLUMN - KEYS_COLUMN - 1);
+    constexpr auto MEANING_WIDTH = static_cast<std::size_t>(RIGHT_FRAME_COLUMN - MEANING_COLUMN);
+    for (const HelpPage& page : HELP_PAGES) {
+        bool fits = page.lines.size() <= ROWS;
+        for (const HelpLine& line : page.lines) {
+            fits &= line.keys.size() <= KEYS_WIDTH && line.meaning.size() <= MEANING_WIDTH;
+        }
+        if (!fits) return std::string(page.heading);
+    }
+    return {};
 }
 
 }  // namespace menu

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "menu/editing.h"
 #include "table/operation_table.h"
 
 namespace menu {
@@ -22,20 +23,6 @@ struct MenuLayout {
 // Where the user is, for the help that F1 shows.
 enum class Place : uint8_t { PROMPT, PICKER, OPERATION_FORM, TITLE, COLORS, QUESTION };
 
-// What U puts back: the table before a command, and the row that command touched.
-struct UndoStep {
-    table::OperationTable table;
-    int16_t selected_index;
-};
-
-// What R puts back: the table U took back, the row selected then, and the step's own row for
-// the undo that R makes possible again.
-struct RedoStep {
-    table::OperationTable table;
-    int16_t selected_index;
-    int16_t undo_selected_index;
-};
-
 struct MenuState {
     // The upper-case letter last accepted at the command prompt.
     int16_t command_key = 0;
@@ -43,17 +30,14 @@ struct MenuState {
     int16_t selected_index = 0;
     MenuLayout menu_layout{};
     Place place = Place::PROMPT;
-    // The commands that changed the table, oldest first.
-    std::vector<UndoStep> undo_steps;
-    // What U took back, the last taken first; any new change clears it.
-    std::vector<RedoStep> redo_steps;
+    // The commands that changed the table, and what U took back.
+    History history;
     // The rows a message until the next key covers, to be put back then.
     std::vector<std::array<console::Cell, console::SCREEN_COLUMNS>> covered_rows;
     int covered_first_row = 0;
-    // Q: the program's save, with every check before it; true when the table was saved.
-    bool (*save_table)() = nullptr;
-    // W: the program's save to another path; true when written there.
-    bool (*write_table)(const std::string& path) = nullptr;
+    void (*after_message)() = nullptr;  // what follows once they are put back
+    // What the program does for Q and W.
+    Hooks hooks;
     // Set by a command after which the run ends (Q, once saved).
     bool run_over = false;
 };
@@ -63,5 +47,8 @@ extern MenuState menu_state;
 inline int16_t& command_key = menu_state.command_key;
 inline int16_t& selected_index = menu_state.selected_index;
 inline MenuLayout& menu_layout = menu_state.menu_layout;
+
+// The run's editing: the run's table, the menu's selection and history, the program's hooks.
+Editing run_editing();
 
 }  // namespace menu

@@ -94,6 +94,13 @@ void put_back_covered_rows() {
     state.covered_rows.clear();
 }
 
+void after_the_message() {
+    put_back_covered_rows();
+    void (*then)() = menu_state.after_message;
+    menu_state.after_message = nullptr;
+    if (then != nullptr) then();
+}
+
 }  // namespace
 
 void show_message(std::string_view message, std::string_view path, std::string_view hint) {
@@ -108,7 +115,8 @@ void show_message(std::string_view message, std::string_view path, std::string_v
     }
 }
 
-void show_until_next_key(std::string_view message, std::string_view path, std::string_view hint) {
+void show_until_next_key(std::string_view message, std::string_view path, std::string_view hint,
+                         void (*then)()) {
     MenuState& state = menu_state;
     if (!state.covered_rows.empty()) put_back_covered_rows();
     state.covered_first_row = message_row();
@@ -117,7 +125,8 @@ void show_until_next_key(std::string_view message, std::string_view path, std::s
             screen.cells[static_cast<std::size_t>(state.covered_first_row - 1 + i)]);
     }
     show_message(message, path, hint);
-    form::form_state.after_key = put_back_covered_rows;
+    menu_state.after_message = then;
+    form::form_state.after_key = after_the_message;
 }
 
 bool ask_yes_no(std::string_view question, std::string_view path) {

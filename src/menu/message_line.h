@@ -20,9 +20,10 @@ std::vector<std::string> fitted_lines(std::string_view message, std::string_view
 // and a hint, when there is one, on a line of its own after it.
 void show_message(std::string_view message, std::string_view path, std::string_view hint = "");
 
-// The same until the next key a form reads: the rows it covers are put back then.
+// The same until the next key a form reads: the rows it covers are put back then, and then
+// (when given) is called, before the key is acted on.
 void show_until_next_key(std::string_view message, std::string_view path,
-                         std::string_view hint = "");
+                         std::string_view hint = "", void (*then)() = nullptr);
 
 // Asks on the prompt row, the answer in a one-letter field behind the question: true for Y,
 // false for N or Esc (either case).

@@ -2,16 +2,16 @@
 // fills.
 #pragma once
 
+#include "menu/editing.h"
+
 namespace menu {
 
+// The form over the seven field slots, filled by the caller.
 void edit_operation_form();
 
-// Copies the seven form fields into a row of the table.
-void store_operation(int row);
-
-void add_operation();
-void change_operation();
-void delete_operation();
-void copy_operation();
+void add_operation(Editing& editing);
+void change_operation(Editing& editing);
+void delete_operation(Editing& editing);
+void copy_operation(Editing& editing);
 
 }  // namespace menu

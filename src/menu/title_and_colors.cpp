@@ -9,7 +9,6 @@
 #include "form/edit_form.h"
 #include "form/fields.h"
 #include "menu/menu_display.h"
-#include "table/table_state.h"
 #include "table/text.h"
 
 namespace menu {
@@ -82,8 +81,7 @@ bool ask_color(const char* format, int shown, std::string_view ranges) {
     return form::abort_requested == 0;
 }
 
-bool edit_title() {
-    table::OperationTable& t = table::operation_table;
+bool edit_title(table::OperationTable& t) {
     const int row = prompt_row();
     clear_row(row);
     move_to(row, TITLE_LABEL_COLUMN);
@@ -102,9 +100,9 @@ bool edit_title() {
 
 }  // namespace
 
-void edit_title_and_colors() {
-    table::OperationTable& t = table::operation_table;
-    if (!edit_title()) return;
+void edit_title_and_colors(Editing& editing) {
+    table::OperationTable& t = editing.table;
+    if (!edit_title(t)) return;
     int foreground = t.foreground;
     int background = t.background;
     for (;;) {

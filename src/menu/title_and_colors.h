@@ -2,8 +2,10 @@
 // screens that list them.
 #pragma once
 
+#include "menu/editing.h"
+
 namespace menu {
 
-void edit_title_and_colors();
+void edit_title_and_colors(Editing& editing);
 
 }  // namespace menu

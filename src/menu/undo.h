@@ -4,25 +4,25 @@
 
 #include <cstdint>
 
-#include "menu/menu_state.h"
+#include "menu/editing.h"
 
 namespace menu {
 
 // The table and the selected row as a command begins.
-UndoStep command_start();
+UndoStep command_start(const Editing& editing);
 
 // Keeps the step when the command changed the table (and forgets what R could do again);
 // touched is the row selected_index names after an undo of it.
-void remember_command(UndoStep before, int16_t touched);
+void remember_command(Editing& editing, UndoStep before, int16_t touched);
 
-bool undo_available();
+bool undo_available(const Editing& editing);
 
 // Puts back the table as it was before the last remembered command.
-void undo_last_command();
+void undo_last_command(Editing& editing);
 
-bool redo_available();
+bool redo_available(const Editing& editing);
 
 // Does again the last command U took back.
-void redo_last_command();
+void redo_last_command(Editing& editing);
 
 }  // namespace menu

@@ -27,7 +27,7 @@ constexpr int FIELD_WIDTH = 66;  // to column 77, short of the row's end
 // The table's path as the field shows it: only a path the field can hold whole and show as it
 // is; otherwise the field starts empty.
 std::string shown_path() {
-    const std::string& path = table::table_path;
+    const std::string& path = table::table_name();
     if (path.size() > static_cast<std::size_t>(FIELD_WIDTH)) return {};
     for (char c : path) {
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return {};
@@ -37,7 +37,7 @@ std::string shown_path() {
 
 }  // namespace
 
-void write_elsewhere() {
+void write_elsewhere(Editing& editing) {
     const int row = prompt_row();
     clear_row(row);
     move_to(row, LABEL_COLUMN);
@@ -52,8 +52,8 @@ void write_elsewhere() {
     table::copy_bounded(typed, form::field_buffers[0].data());
     table::trim_right(typed.data());
     const std::string path = cp437_to_utf8(typed.data());
-    if (path.empty() || menu_state.write_table == nullptr) return;
-    menu_state.write_table(path);
+    if (path.empty() || editing.hooks.write_table == nullptr) return;
+    editing.hooks.write_table(path);
 }
 
 }  // namespace menu

@@ -10,8 +10,8 @@
 #include "console/screen_text.h"
 #include "menu/menu_display.h"
 #include "program/program_state.h"
+#include "program/read_failure.h"
 #include "program/recovery.h"
-#include "program/table_guard.h"
 #include "program/what_runs.h"
 #include "table/table_file.h"
 #include "table/text.h"
@@ -42,8 +42,8 @@ constexpr auto TEXT_FIELDS = std::to_array<TextField>({
 });
 
 struct Check {
-    std::string path;
-    std::FILE* out;
+    table::TableStore& store;
+    std::string path;  // the table's name, as each line names it
     const table::OperationTable& table;
     table::LoadResult loaded{};
     int findings = 0;
@@ -64,8 +64,10 @@ std::string shown(std::string_view cp437) {
 
 // The writer's line against the file's own.
 void compare_with_writer(Check& check, long number, const table::TableLine& line, int64_t length,
-                         const std::string& written) {
-    if (table::written_otherwise(line, length, written)) {
+                         const std::string& written, bool header) {
+    const bool otherwise = header ? table::header_written_otherwise(line, length, written)
+                                  : table::row_written_otherwise(line, length, written);
+    if (otherwise) {
         check.say(number, "the editor would write this line as: " + shown(written));
     } else if (line.line_end != WRITTEN_END &&
                line.line_end != std::string(1, table::END_OF_FILE_MARK)) {
@@ -112,7 +114,7 @@ void check_header(Check& check, const table::TableLine& line, int64_t length) {
         check.say(1, "the menu shows only the first " + std::to_string(menu::LONGEST_SHOWN_TITLE) +
                          " characters of the title, and a save keeps only those");
     }
-    compare_with_writer(check, 1, line, length, table::header_line(check.table));
+    compare_with_writer(check, 1, line, length, table::header_line(check.table), true);
 }
 
 void check_row(Check& check, const table::ReadLine& read) {
@@ -159,14 +161,14 @@ void check_row(Check& check, const table::ReadLine& read) {
 // Where drives were given: whether DOS will find the row's program. A program found only
 // through PATH is a note, not a finding.
 void check_program(Check& check, const table::ReadLine& read) {
-    const DriveMap& map = program_state.drives;
-    if (map.drives.empty()) return;
-    const Verdict verdict = look_for_program(map, check.table, read.row, check.path);
-    if (verdict.kind == Verdict::RUNS) return;
+    dos::Drives& drives = program_state.drives;
+    if (drives.empty()) return;
+    const dos::Verdict verdict = look_for_program(drives, check.store, check.table, read.row);
+    if (verdict.kind == dos::Verdict::RUNS) return;
     const std::string line = table::escaped(check.path) + ":" + std::to_string(read.number) + ": " +
-                             verdict.message + "\n";
+                             table::escaped(verdict.message) + "\n";
     check.report += line;
-    if (verdict.kind == Verdict::WILL_NOT_RUN) ++check.findings;
+    if (verdict.kind == dos::Verdict::WILL_NOT_RUN) ++check.findings;
 }
 
 // The line that ended the table early; the lines after it are counted as they come.
@@ -202,7 +204,7 @@ void check_line(Check& check, const table::ReadLine& read) {
         case table::LineRole::ROW:
             check_row(check, read);
             compare_with_writer(check, read.number, read.line, read.length,
-                                table::row_line(check.table, read.row));
+                                table::row_line(check.table, read.row), false);
             check_program(check, read);
             break;
         case table::LineRole::ENDS_TABLE:
@@ -217,21 +219,30 @@ void check_line(Check& check, const table::ReadLine& read) {
 
 }  // namespace
 
-int check_table(const std::string& path, std::FILE* out) {
-    static table::OperationTable checked;
-    checked = table::built_in_table();
-    Check check{path, out, checked};
+int check_table(table::TableStore& store, std::FILE* out) {
+    table::OperationTable checked = table::built_in_table();
+    Check check{store, store.name(), checked};
     check.loaded = table::load_table(
-        checked, path, [&check](const table::ReadLine& read) { check_line(check, read); });
-    if (refused_as_unreadable(path, check.loaded)) return 2;
+        store, checked, [&check](const table::ReadLine& read) { check_line(check, read); });
+    if (refused_as_unreadable(store.name(), check.loaded)) return 2;
     say_end(check);
-    if (const std::string copy = session_to_offer(path); !copy.empty()) {
-        check.report += table::escaped(path) + ": " + table::escaped(copy) +
-                        " holds changes that were not saved: tavelo-edit offers them at start\n";
+    for (const KeptCopy& copy : kept_copies(store)) {
+        const std::string said =
+            copy.left_alone.empty()
+                ? " holds changes that were not saved: tavelo-edit offers them at start"
+                : " is left alone at start: " + copy.left_alone;
+        check.report +=
+            table::escaped(store.name()) + ": " + table::escaped(copy.path) + said + "\n";
         ++check.findings;
     }
     std::fputs(check.report.c_str(), out);
-    if (program_state.drives.drives.empty() && checked.count > 0) {
+    if (program_state.drives.map.relative_mounts) {
+        std::fputs(
+            "tavelo-edit: relative mount folders were taken from the current folder, as DOSBox "
+            "takes them when it is started here\n",
+            stderr);
+    }
+    if (program_state.drives.empty() && checked.count > 0) {
         std::fputs(
             "tavelo-edit: the programs the rows name were not looked for: "
             "--drive or --dosbox says where they are\n",

@@ -14,14 +14,12 @@
 #include "menu/undo.h"
 #include "program/program_state.h"
 #include "program/recovery.h"
+#include "program/replace_questions.h"
 #include "program/saving.h"
-#include "program/table_guard.h"
 #include "program/what_runs.h"
 #include "table/table_file.h"
 
 namespace program {
-
-ProgramState program_state;
 
 namespace {
 
@@ -31,46 +29,44 @@ constexpr std::string_view NAME_LINE = "tavelo-edit " TAVELO_VERSION;
 constexpr std::string_view RIGHTS_LINE = "Copyright the tavelo-edit authors";
 constexpr std::string_view LICENCE_LINE = "Released under the MIT License";
 constexpr std::string_view PURPOSE_LINE = "The operation table editor of the Tavelo menu shell";
+// The first notice waiting, under this preview until the next key; then the next one.
 void show_notice() {
-    ProgramState& state = program_state;
-    if (state.notice.empty()) return;
-    menu::show_until_next_key(state.notice, state.notice_path, state.notice_hint);
-    state.notice.clear();
-    state.notice_path.clear();
-    state.notice_hint.clear();
-    if (!state.notice_quiet) beep();
-    state.notice_quiet = false;
+    std::deque<Notice>& notices = program_state.notices;
+    if (notices.empty()) return;
+    const Notice notice = std::move(notices.front());
+    notices.pop_front();
+    menu::show_until_next_key(notice.text, notice.path, notice.hint,
+                              notices.empty() ? nullptr : show_notice);
+    if (!notice.quiet) beep();
 }
 
 // What the menu shell will make of a row just stored: a program that will not be found (where
 // drives were given), a letter it cannot be chosen by. On the row below the prompt until the
 // next key, without the tone: the row is stored all the same.
-void warn_about_row(int row) {
+void warn_about_row(const table::OperationTable& t, int row) {
     std::string warning;
-    if (!program_state.drives.drives.empty()) {
-        const Verdict verdict = look_for_program(program_state.drives, table::operation_table,
-                                                 static_cast<std::size_t>(row), table::table_path);
-        if (verdict.kind == Verdict::WILL_NOT_RUN) warning = verdict.message;
+    if (!program_state.drives.empty()) {
+        const dos::Verdict verdict = look_for_program(program_state.drives, table::table_store(), t,
+                                                      static_cast<std::size_t>(row));
+        if (verdict.kind == dos::Verdict::WILL_NOT_RUN) warning = verdict.message;
     }
-    const std::string letter = menu::letter_warning(row);
+    const std::string letter = menu::letter_warning(t, row);
     if (!letter.empty()) warning += (warning.empty() ? "" : "; ") + letter;
-    if (warning.empty() || !program_state.notice.empty()) return;
-    program_state.notice = warning;
-    program_state.notice_quiet = true;
+    if (!warning.empty()) add_notice({warning, ""});
 }
 
 // The command, with the picker first where it needs a row, kept as a step of undo where it
 // changes the table.
-void run_command(const menu::Command& command) {
-    const menu::UndoStep before = menu::command_start();
-    if (!command.heading.empty() && !menu::pick_operation()) return;
+void run_command(const menu::Command& command, menu::Editing& editing) {
+    const menu::UndoStep before = menu::command_start(editing);
+    if (!command.heading.empty() && !menu::pick_operation(editing)) return;
     // The row an undo selects: the one picked, or the one selected before the command.
     const int16_t touched =
-        command.undo_selects_before ? before.selected_index : menu::selected_index;
-    command.action();
-    if (command.remembered) menu::remember_command(before, touched);
-    const bool stored = !table::first_difference(before.table, table::operation_table).empty();
-    if (command.stores_row && stored) warn_about_row(menu::selected_index);
+        command.undo_selects_before ? before.selected_index : editing.selected_index;
+    command.action(editing);
+    if (command.remembered) menu::remember_command(editing, before, touched);
+    const bool stored = !table::first_difference(before.table, editing.table).empty();
+    if (command.stores_row && stored) warn_about_row(editing.table, editing.selected_index);
 }
 
 }  // namespace
@@ -78,8 +74,7 @@ void run_command(const menu::Command& command) {
 void start_editor() {
     form::reset_field_buffers();
     form::form_state.help = menu::show_help;
-    menu::menu_state.save_table = save_and_end;
-    menu::menu_state.write_table = write_table_to;
+    menu::menu_state.hooks = menu::Hooks{save_and_end, write_table_to};
     menu::apply_table_colors();
     clear_screen();
 }
@@ -95,17 +90,18 @@ void run_command_loop() {
             offer_kept_session();
             if (!program_state.used_session.empty()) continue;  // the copy's preview
         }
+        menu::Editing editing = menu::run_editing();
         show_notice();
-        menu::prompt_command();
+        menu::prompt_command(editing);
         if (run_ending() != 0) return;
         if (form::abort_requested) {
             if (may_discard_changes()) return;
             continue;
         }
         if (const menu::Command* command = menu::command_for(menu::command_key)) {
-            run_command(*command);
+            run_command(*command, editing);
         }
-        if (menu::menu_state.run_over || run_ending() != 0) return;
+        if (editing.run_over || run_ending() != 0) return;
     }
 }
 

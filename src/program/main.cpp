@@ -12,11 +12,10 @@
 #include "program/check_table.h"
 #include "program/command_line.h"
 #include "program/command_loop.h"
-#include "program/drives.h"
 #include "program/print_menu.h"
 #include "program/program_state.h"
 #include "program/recovery.h"
-#include "program/table_guard.h"
+#include "program/start_notices.h"
 #include "program/table_location.h"
 #include "table/image_store.h"
 #include "table/table_file.h"
@@ -34,32 +33,37 @@ bool choose_table(const program::CommandLine& line, std::string& reason) {
         program::locate_table(line.table_argument);
         return true;
     }
-    return table::choose_image_table(*line.image, line.table_argument.value_or(""), line.partition,
-                                     reason);
+    const table::ImageChoice choice{
+        *line.image,         std::string(line.table_argument.value_or("")),
+        line.partition,      0,
+        line.partition != 0, console::ending_signal_pending};
+    table::use_store(table::make_image_store(choice, reason));
+    return reason.empty();
 }
 
 // The DOS drives of --dosbox, then of each --drive, which win; false with why.
 bool choose_drives(const program::CommandLine& line, std::string& reason) {
-    program::DriveMap& map = program::program_state.drives;
-    if (line.dosbox && !program::add_dosbox_drives(map, *line.dosbox, reason)) return false;
+    dos::DriveMap& map = program::program_state.drives.map;
+    if (line.dosbox && !dos::add_dosbox_drives(map, *line.dosbox, reason)) return false;
     for (const std::string& drive : line.drives) {
-        if (!program::add_drive(map, drive, reason)) return false;
+        if (!dos::add_drive(map, drive, reason)) return false;
     }
+    program::program_state.drives.mtools.stop = console::ending_signal_pending;
     return true;
 }
 
 // --check and --print: the table, or the line that says why not and exit status 2.
-int answer_on_table(const program::CommandLine& line, int (*answer)(const std::string&)) {
+int answer_on_table(const program::CommandLine& line, int (*answer)(table::TableStore&)) {
     std::string reason;
     if (!choose_drives(line, reason) || !choose_table(line, reason)) {
-        std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+        std::fprintf(stderr, "tavelo-edit: %s\n", table::escaped(reason).c_str());
         return EXIT_WRONG_CALL;
     }
-    return answer(table::table_path);
+    return answer(table::table_store());
 }
 
-int check_on_stdout(const std::string& path) {
-    return program::check_table(path, stdout);
+int check_on_stdout(table::TableStore& store) {
+    return program::check_table(store, stdout);
 }
 
 int answer_without_editing(const program::CommandLine& line) {
@@ -75,7 +79,7 @@ int answer_without_editing(const program::CommandLine& line) {
             std::puts("tavelo-edit " TAVELO_VERSION);
             return 0;
         default:
-            std::fprintf(stderr, "tavelo-edit: %s\n%s\n", line.wrong.c_str(),
+            std::fprintf(stderr, "tavelo-edit: %s\n%s\n", table::escaped(line.wrong).c_str(),
                          std::string(program::TRY_HELP).c_str());
             return EXIT_WRONG_CALL;
     }
@@ -120,7 +124,7 @@ int edit(const program::CommandLine& line) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::string reason;
     if (!choose_drives(line, reason)) {
-        std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+        std::fprintf(stderr, "tavelo-edit: %s\n", table::escaped(reason).c_str());
         return EXIT_WRONG_CALL;
     }
     // An image that cannot be used is said on the row below the prompt, like a read error.

@@ -8,15 +8,15 @@
 #include "console/styled_printer.h"
 #include "menu/menu_display.h"
 #include "program/command_loop.h"
-#include "program/table_guard.h"
+#include "program/read_failure.h"
 #include "table/table_file.h"
 
 namespace program {
 
-int print_menu(const std::string& path) {
-    table::table_path = path;
+int print_menu(table::TableStore& store) {
     start_editor();
-    if (refused_as_unreadable(path, table::load_table(table::operation_table, path))) return 2;
+    if (refused_as_unreadable(store.name(), table::load_table(store, table::operation_table)))
+        return 2;
     menu::draw_menu();
     // NO_COLOR set and not empty: no color sequences.
     const char* no_color = std::getenv("NO_COLOR");

@@ -3,40 +3,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <array>
-#include <cctype>
 
+#include "dos/host_folders.h"
 #include "program/program_state.h"
 #include "table/table_file.h"
-#include "table/text.h"
 
 namespace program {
 
 namespace {
 
-// The entries of a folder ("" for the current one) spelled like name but for letter case,
-// sorted; the exact spelling first.
-std::vector<std::string> spelled_alike(const std::string& folder, std::string_view name) {
-    std::vector<std::string> found;
-    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (listing == nullptr) return found;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (table::same_ignoring_case(entry->d_name, name)) found.emplace_back(entry->d_name);
-    }
-    ::closedir(listing);
-    std::sort(found.begin(), found.end(), [name](const std::string& a, const std::string& b) {
-        if ((a == name) != (b == name)) return a == name;
-        return a < b;
-    });
-    return found;
-}
-
-// tavelo.tbl in folder in any spelling, the exact one first; empty when there is none.
+// tavelo.tbl in folder in any spelling, the exact one first; empty when there is none. The
+// exact name is looked at first: the folder is listed only when it is not there, or when the
+// file system knows no letter case (FAT), where only the listing gives the name's own spelling.
 std::string default_table_in(const std::string& folder) {
-    const std::vector<std::string> found = spelled_alike(folder, DEFAULT_TABLE_NAME);
+    const std::string exact = folder + std::string(DEFAULT_TABLE_NAME);
+    struct stat info {};
+    if (::lstat(exact.c_str(), &info) == 0) {
+        // A file system without letter case answers for the other spelling too.
+        const std::string upper = folder + dos::upper_case(DEFAULT_TABLE_NAME);
+        if (::lstat(upper.c_str(), &info) != 0) return exact;
+    }
+    const std::vector<std::string> found = dos::spelled_alike(folder, DEFAULT_TABLE_NAME);
     return found.empty() ? std::string() : folder + found.front();
 }
 
@@ -48,7 +36,7 @@ Location argument_table(std::string_view argument) {
     const std::string folder = slash == std::string::npos ? "" : given.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
     if (name.empty()) return {given, {}};
-    std::vector<std::string> found = spelled_alike(folder, name);
+    std::vector<std::string> found = dos::spelled_alike(folder, name);
     if (found.size() == 1) return {folder + found.front(), {}};
     for (std::string& entry : found) entry = folder + entry;
     return {given, found};
@@ -82,7 +70,7 @@ std::string own_program_path() {
 
 void locate_table(std::optional<std::string_view> argument) {
     const Location found = find_table(argument, argument ? "" : own_program_path());
-    table::table_path = found.path;
+    table::use_table_file(found.path);
     program_state.alike_tables = found.alike;
 }
 

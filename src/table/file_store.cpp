@@ -1,6 +1,8 @@
 // The file store: a table that is a file of the host's file systems. Reading opens it without
 // blocking; a save replaces it so that the old table stays whole whatever fails, and keeps the
 // file's identity: permission bits, owner and group, hard links and symbolic links.
+#include "table/file_store.h"
+
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 #include <fcntl.h>
@@ -12,32 +14,59 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "table/file_attributes.h"
 #include "table/table_reader.h"
-#include "table/table_state.h"
-#include "table/table_store.h"
 
 namespace table {
 
-bool FileIdentity::operator==(const FileIdentity& other) const {
-    return exists == other.exists && device == other.device && inode == other.inode &&
-           size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-}
-
-FileIdentity identity_of(const struct stat& info) {
-    return FileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
 namespace {
 
-constexpr std::string_view TEMPORARY_PREFIX = "/.tavelo-";
+constexpr std::string_view TEMPORARY_PREFIX = ".tavelo-";
 constexpr std::size_t TEMPORARY_LETTERS = 6;
+constexpr int TEMPORARY_NAMES = 100;
 constexpr int MAX_LINK_HOPS = 40;
 
 std::string errno_text(int error) {
     return std::strerror(error);
+}
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string own_name(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+TableIdentity identity_of(const struct stat& info) {
+    TableIdentity identity;
+    identity.exists = true;
+    identity.marks = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                      static_cast<uint64_t>(info.st_size),
+                      static_cast<uint64_t>(info.st_mtim.tv_sec),
+                      static_cast<uint64_t>(info.st_mtim.tv_nsec)};
+    return identity;
+}
+
+// The temporary name a save of the table called name gives its new file, of fixed length
+// whatever the length of the table's own; attempt 0 first, so that what a stopped save left
+// is found with one look.
+std::string temporary_name(const std::string& directory, const std::string& name, int attempt) {
+    static constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789";
+    uint64_t seed = 14695981039346656037ULL;  // FNV-1a of the name and the attempt
+    for (const char c : name + "/" + std::to_string(attempt)) {
+        seed ^= static_cast<unsigned char>(c);
+        seed *= 1099511628211ULL;
+    }
+    std::string temporary = directory + "/" + std::string(TEMPORARY_PREFIX);
+    for (std::size_t i = 0; i < TEMPORARY_LETTERS; ++i) {
+        temporary += LETTERS[seed % LETTERS.size()];
+        seed /= LETTERS.size();
+    }
+    return temporary;
 }
 
 // What the save found of the file it replaces.
@@ -45,13 +74,25 @@ struct Target {
     std::string path;  // the file a chain of symbolic links finally names
     bool exists = false;
     struct stat info {};
-    bool stoppable = true;  // a save that the end of the run may abandon
 };
 
-void release_replaced_file();
+// One save: the calls it makes, what it replaces, and what may stop it.
+struct Saving {
+    const FileCalls& calls;
+    Target target;
+    StopCheck stop;
+    int& replaced_file;  // the store's, held past the rename
 
-bool stop_requested(const Target& target) {
-    return save_stopped(target.stoppable ? SaveMode::STOPPABLE : SaveMode::UNSTOPPABLE);
+    bool stop_requested() const { return stop != nullptr && stop(); }
+    std::string directory() const { return directory_of(target.path); }
+    std::string temporary(int attempt) const {
+        return temporary_name(directory(), own_name(target.path), attempt);
+    }
+};
+
+void release(const FileCalls& calls, int& replaced_file) {
+    if (replaced_file >= 0) calls.close(replaced_file);
+    replaced_file = -1;
 }
 
 // Follows symbolic links to the file they finally name, so that the link itself survives.
@@ -75,12 +116,6 @@ bool resolve_target(const std::string& path, std::string& target, std::string& r
     return false;
 }
 
-std::string directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool look_at_target(Target& target, std::string& reason) {
     if (::stat(target.path.c_str(), &target.info) == 0) {
         target.exists = true;
@@ -101,59 +136,31 @@ bool look_at_target(Target& target, std::string& reason) {
     return true;
 }
 
-}  // namespace
-
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool is_save_leftover(std::string_view name) {
-    return name.size() == TEMPORARY_PREFIX.size() - 1 + TEMPORARY_LETTERS &&
-           name.starts_with(TEMPORARY_PREFIX.substr(1));
-}
-
-namespace {
-
-// A name of fixed length in the target's directory, whatever the length of the target's own.
-std::string temporary_name(const std::string& directory) {
-    static constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static unsigned long sequence = 0;
-    unsigned long seed = (static_cast<unsigned long>(::getpid()) << 16) ^ ++sequence ^
-                         static_cast<unsigned long>(::time(nullptr)) * 2654435761UL;
-    std::string temporary = directory + std::string(TEMPORARY_PREFIX);
-    for (std::size_t i = 0; i < TEMPORARY_LETTERS; ++i) {
-        temporary += LETTERS[seed % LETTERS.size()];
-        seed /= LETTERS.size();
-    }
-    return temporary;
-}
-
 // The new file, without a name until it is complete where the file system can do that (so
 // that a kill leaves nothing), otherwise under a temporary name; temporary is empty for the
 // first.
-int create_temporary(const std::string& directory, std::string& temporary) {
+int create_temporary(const Saving& saving, std::string& temporary) {
     temporary.clear();
-    const int unnamed = file_calls.open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int unnamed =
+        saving.calls.open(saving.directory().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (unnamed >= 0) return unnamed;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return -1;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporary_name(directory);
-        fd = file_calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    for (int attempt = 0; attempt < TEMPORARY_NAMES && fd < 0; ++attempt) {
+        temporary = saving.temporary(attempt);
+        fd = saving.calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     return fd;
 }
 
 // Gives the unnamed new file a temporary name once it is complete.
-bool name_temporary(int fd, const std::string& directory, std::string& temporary) {
+bool name_temporary(const Saving& saving, int fd, std::string& temporary) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporary_name(directory);
-        if (file_calls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(),
-                              AT_SYMLINK_FOLLOW) == 0) {
+    for (int attempt = 0; attempt < TEMPORARY_NAMES; ++attempt) {
+        temporary = saving.temporary(attempt);
+        if (saving.calls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(),
+                                AT_SYMLINK_FOLLOW) == 0) {
             return true;
         }
         if (errno != EEXIST) break;
@@ -162,33 +169,15 @@ bool name_temporary(int fd, const std::string& directory, std::string& temporary
     return false;
 }
 
-}  // namespace
-
-bool write_all(int fd, std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = file_calls.write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            if (wrote == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-namespace {
-
 // A directory flush that the file system does not offer (FAT through FUSE, some network file
 // systems) is no failure: there is nothing more to make sure of.
-bool sync_directory(const std::string& directory) {
-    const int fd = file_calls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+bool sync_directory(const FileCalls& calls, const std::string& directory) {
+    const int fd = calls.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return false;
     const bool synced =
-        file_calls.fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+        calls.fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
     const int error = errno;
-    file_calls.close(fd);
+    calls.close(fd);
     errno = error;
     return synced;
 }
@@ -206,20 +195,22 @@ enum class Step { DONE, FAILED, STOPPED, ROUTE_REFUSED };
 // first: changing it clears the set-id bits), each only where the new file has others. Where
 // the file system refuses and the new file would not look like the old one, the route is
 // refused: the save goes in place.
-Step keep_owner_and_mode(int fd, const Target& target, std::string& reason) {
+Step keep_owner_and_mode(const Saving& saving, int fd, std::string& reason) {
+    const Target& target = saving.target;
+    const FileCalls& calls = saving.calls;
     const mode_t mode = target.exists ? target.info.st_mode & 07777 : new_file_mode();
     struct stat made {};
-    if (file_calls.fstat(fd, &made) != 0) {
+    if (calls.fstat(fd, &made) != 0) {
         reason = "cannot look at the new " + target.path + ": " + errno_text(errno);
         return Step::FAILED;
     }
     if (target.exists && (made.st_uid != target.info.st_uid || made.st_gid != target.info.st_gid) &&
-        file_calls.fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
+        calls.fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
         if (not_kept_here(errno)) return Step::ROUTE_REFUSED;
         reason = "cannot keep the owner of " + target.path + ": " + errno_text(errno);
         return Step::FAILED;
     }
-    if ((made.st_mode & 07777) != mode && file_calls.fchmod(fd, mode) != 0) {
+    if ((made.st_mode & 07777) != mode && calls.fchmod(fd, mode) != 0) {
         if (!target.exists) return Step::DONE;  // a new table takes what the file system gives
         if (not_kept_here(errno)) return Step::ROUTE_REFUSED;
         reason = "cannot keep the permissions of " + target.path + ": " + errno_text(errno);
@@ -230,7 +221,8 @@ Step keep_owner_and_mode(int fd, const Target& target, std::string& reason) {
 
 // Gives the new file the old file's access list and extended attributes, as coreutils does:
 // where they cannot be kept the route is refused, so that a save never widens access.
-Step keep_access(int fd, const Target& target) {
+Step keep_access(const Saving& saving, int fd) {
+    const Target& target = saving.target;
     if (!target.exists) return Step::DONE;
     const int old = ::open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (old < 0) return Step::DONE;  // the save's own reads of it report what is wrong
@@ -248,53 +240,65 @@ Step keep_access(int fd, const Target& target) {
     return step;
 }
 
-Step keep_identity(int fd, const Target& target, std::string& reason) {
-    const Step step = keep_owner_and_mode(fd, target, reason);
-    return step == Step::DONE ? keep_access(fd, target) : step;
+// The DOS attributes on a kernel FAT mount, once the bytes are in (read-only among them).
+bool keep_dos_attributes_of(const Saving& saving, int fd) {
+    if (!saving.target.exists) return true;
+    const int old =
+        ::open(saving.target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (old < 0) return true;
+    const bool kept = keep_dos_attributes(old, fd);
+    ::close(old);
+    return kept;
+}
+
+Step keep_identity(const Saving& saving, int fd, std::string& reason) {
+    const Step step = keep_owner_and_mode(saving, fd, reason);
+    return step == Step::DONE ? keep_access(saving, fd) : step;
 }
 
 // Writes the whole text into the open new file, names it where it has no name yet, and closes
 // it; on failure says why.
-Step fill_temporary(int fd, const Target& target, std::string_view text, std::string& temporary,
+Step fill_temporary(const Saving& saving, int fd, std::string_view text, std::string& temporary,
                     std::string& reason) {
-    Step step = keep_identity(fd, target, reason);
+    const FileCalls& calls = saving.calls;
+    const std::string& path = saving.target.path;
+    Step step = keep_identity(saving, fd, reason);
     const char* failed = nullptr;
     if (step == Step::DONE) {
-        if (!write_all(fd, text)) {
+        if (!write_all(calls, fd, text)) {
             failed = "cannot write ";
-        } else if (file_calls.fsync(fd) != 0) {
+        } else if (!keep_dos_attributes_of(saving, fd)) {
+            step = Step::ROUTE_REFUSED;  // in place, the file keeps its own
+        } else if (calls.fsync(fd) != 0) {
             failed = "cannot flush to disk ";
-        } else if (temporary.empty() && !name_temporary(fd, directory_of(target.path), temporary)) {
+        } else if (temporary.empty() && !name_temporary(saving, fd, temporary)) {
             failed = "cannot name the new ";
         }
     }
     const int error = errno;
-    const bool closed = file_calls.close(fd) == 0;
+    const bool closed = calls.close(fd) == 0;
     const int close_error = errno;
     if (step != Step::DONE) return step;
     if (failed != nullptr) {
-        reason = failed + target.path + ": " + errno_text(error);
+        reason = failed + path + ": " + errno_text(error);
         return Step::FAILED;
     }
     if (!closed) {
-        reason = "cannot write " + target.path + ": " + errno_text(close_error);
+        reason = "cannot write " + path + ": " + errno_text(close_error);
         return Step::FAILED;
     }
-    return stop_requested(target) ? Step::STOPPED : Step::DONE;
+    return saving.stop_requested() ? Step::STOPPED : Step::DONE;
 }
-
-// The DOS end-of-file mark (END_OF_FILE_MARK) at the start of a line ends the table for the
-// reader.
 
 // Writes bytes over the start of the open file, flushed to disk.
-bool write_over(int fd, std::string_view bytes) {
+bool write_over(const FileCalls& calls, int fd, std::string_view bytes) {
     if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    if (!write_all(fd, bytes)) return false;
-    return file_calls.fsync(fd) == 0;
+    if (!write_all(calls, fd, bytes)) return false;
+    return calls.fsync(fd) == 0;
 }
 
-bool cut_to(int fd, off_t length) {
-    return file_calls.ftruncate(fd, length) == 0 && file_calls.fsync(fd) == 0;
+bool cut_to(const FileCalls& calls, int fd, off_t length) {
+    return calls.ftruncate(fd, length) == 0 && calls.fsync(fd) == 0;
 }
 
 // The first bytes of the open file, as many as size asks (fewer at its end).
@@ -317,31 +321,33 @@ bool read_start(int fd, std::string& bytes, std::size_t size) {
 // by the end-of-file mark where the old file was longer, so that the old rest behind them is
 // never read as rows; only then is the file cut to length. Of the old file only what that write
 // covers is held, to put back if it fails part-way.
-SaveResult save_in_place(const Target& target, std::string_view text) {
+SaveResult save_in_place(const Saving& saving, std::string_view text) {
+    const FileCalls& calls = saving.calls;
+    const std::string& path = saving.target.path;
     SaveResult result;
     result.route = SaveRoute::IN_PLACE;
-    const int fd = file_calls.open(target.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
+    const int fd = calls.open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0) {
-        result.reason = "cannot write " + target.path + ": " + errno_text(errno);
+        result.reason = "cannot write " + path + ": " + errno_text(errno);
         return result;
     }
     struct stat info {};
-    const bool known = file_calls.fstat(fd, &info) == 0;
+    const bool known = calls.fstat(fd, &info) == 0;
     const auto old_size = static_cast<std::size_t>(known ? info.st_size : 0);
     const bool shorter = text.size() < old_size;
     std::string written(text);
     if (shorter) written += END_OF_FILE_MARK;
     std::string old;
     if (!known || !read_start(fd, old, std::min(old_size, written.size()))) {
-        result.reason = "cannot read " + target.path + " before writing it: " + errno_text(errno);
-    } else if (stop_requested(target)) {
+        result.reason = "cannot read " + path + " before writing it: " + errno_text(errno);
+    } else if (saving.stop_requested()) {
         result.stopped = true;
-    } else if (!write_over(fd, written) ||
-               (shorter && !cut_to(fd, static_cast<off_t>(text.size())))) {
-        result.reason = "cannot write " + target.path + ": " + errno_text(errno);
-        if (!write_over(fd, old) || !cut_to(fd, static_cast<off_t>(old_size))) {
+    } else if (!write_over(calls, fd, written) ||
+               (shorter && !cut_to(calls, fd, static_cast<off_t>(text.size())))) {
+        result.reason = "cannot write " + path + ": " + errno_text(errno);
+        if (!write_over(calls, fd, old) || !cut_to(calls, fd, static_cast<off_t>(old_size))) {
             result.reason += "; and the old table could not be written back: " + errno_text(errno) +
-                             " (" + target.path + " may be damaged)";
+                             " (" + path + " may be damaged)";
         } else {
             result.restored = true;
         }
@@ -349,71 +355,52 @@ SaveResult save_in_place(const Target& target, std::string_view text) {
         result.saved = true;
     }
     // The bytes were flushed to disk before: a failing close loses nothing.
-    file_calls.close(fd);
+    calls.close(fd);
     return result;
 }
 
-SaveResult save_by_rename(const Target& target, std::string_view text, bool& route_refused) {
+SaveResult save_by_rename(Saving& saving, std::string_view text, bool& route_refused) {
+    const FileCalls& calls = saving.calls;
+    const Target& target = saving.target;
     SaveResult result;
     result.route = SaveRoute::RENAME;
-    const std::string directory = directory_of(target.path);
     std::string temporary;
-    if (stop_requested(target)) {
+    if (saving.stop_requested()) {
         result.stopped = true;
         return result;
     }
-    const int fd = create_temporary(directory, temporary);
+    const int fd = create_temporary(saving, temporary);
     if (fd < 0) {
         const int error = errno;
         route_refused = target.exists && (error == EACCES || error == EPERM);
-        result.reason = "cannot create a file in " + directory + ": " + errno_text(error);
+        result.reason = "cannot create a file in " + saving.directory() + ": " + errno_text(error);
         return result;
     }
-    const Step step = fill_temporary(fd, target, text, temporary, result.reason);
+    const Step step = fill_temporary(saving, fd, text, temporary, result.reason);
     if (step != Step::DONE) {
-        if (!temporary.empty()) file_calls.unlink(temporary.c_str());
+        if (!temporary.empty()) calls.unlink(temporary.c_str());
         route_refused = step == Step::ROUTE_REFUSED;
         result.stopped = step == Step::STOPPED;
         return result;
     }
     // Dropping the old file's last name makes the kernel free all its blocks at once, which
     // takes long for a large one: an open descriptor defers that to the end of the run.
-    release_replaced_file();
+    release(calls, saving.replaced_file);
     if (target.exists) {
-        table_state.replaced_file =
-            file_calls.open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        saving.replaced_file =
+            calls.open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     }
-    if (file_calls.rename(temporary.c_str(), target.path.c_str()) != 0) {
+    if (calls.rename(temporary.c_str(), target.path.c_str()) != 0) {
         result.reason = "cannot replace " + target.path + ": " + errno_text(errno);
-        file_calls.unlink(temporary.c_str());
-        release_replaced_file();
+        calls.unlink(temporary.c_str());
+        release(calls, saving.replaced_file);
         return result;
     }
     result.saved = true;
-    if (!sync_directory(directory)) {
+    if (!sync_directory(calls, saving.directory())) {
         result.reason = "saved " + target.path + ", but could not make sure that its directory " +
-                        directory + " reached the disk: " + errno_text(errno);
+                        saving.directory() + " reached the disk: " + errno_text(errno);
     }
-    return result;
-}
-
-void release_replaced_file() {
-    if (table_state.replaced_file >= 0) ::close(table_state.replaced_file);
-    table_state.replaced_file = -1;
-}
-
-SaveResult save_file(const std::string& path, std::string_view text, SaveMode mode) {
-    SaveResult result;
-    Target target;
-    target.stoppable = mode == SaveMode::STOPPABLE;
-    result.path = path;
-    if (!resolve_target(path, target.path, result.reason)) return result;
-    result.path = target.path;
-    if (!look_at_target(target, result.reason)) return result;
-    bool route_refused = target.exists && target.info.st_nlink > 1;
-    if (!route_refused) result = save_by_rename(target, text, route_refused);
-    if (route_refused) result = save_in_place(target, text);
-    result.path = target.path;
     return result;
 }
 
@@ -423,71 +410,143 @@ FileKind kind_of(mode_t mode) {
     return FileKind::OTHER;
 }
 
-OpenedTable open_file(const std::string& path) {
-    OpenedTable opened;
-    const int fd = file_calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) {
-        if (errno != ENOENT) opened.error = errno;
+class FileBytes final : public TableBytes {
+  public:
+    FileBytes(const FileCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+    ~FileBytes() override { close(); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ssize_t read(void* data, std::size_t size) override { return calls_.read(fd_, data, size); }
+    int close() override {
+        if (fd_ >= 0) calls_.close(fd_);
+        fd_ = -1;
+        return 0;
+    }
+
+  private:
+    const FileCalls& calls_;
+    int fd_;
+};
+
+class FileStore final : public TableStore {
+  public:
+    FileStore(std::string path, const FileCalls& calls) : path_(std::move(path)), calls_(calls) {}
+    ~FileStore() override { release(); }
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    const std::string& name() const override { return path_; }
+    std::string host_file() const override { return path_; }
+    dos::TablePlace place() const override { return {path_, {}}; }
+
+    OpenedTable open() override {
+        OpenedTable opened;
+        const int fd = calls_.open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        if (fd < 0) {
+            if (errno != ENOENT) opened.error = errno;
+            return opened;
+        }
+        struct stat info {};
+        if (calls_.fstat(fd, &info) != 0) {
+            opened.error = errno;
+            calls_.close(fd);
+            return opened;
+        }
+        opened.kind = kind_of(info.st_mode);
+        opened.identity = identity_of(info);
+        if (opened.kind == FileKind::REGULAR) {
+            opened.bytes = std::make_unique<FileBytes>(calls_, fd);
+        } else {
+            calls_.close(fd);
+        }
         return opened;
     }
-    struct stat info {};
-    if (file_calls.fstat(fd, &info) != 0) {
-        opened.error = errno;
-        file_calls.close(fd);
-        return opened;
+
+    TableIdentity identity() override {
+        struct stat info {};
+        if (::stat(path_.c_str(), &info) != 0) return {};
+        return identity_of(info);
     }
-    opened.kind = kind_of(info.st_mode);
-    opened.identity = identity_of(info);
-    if (opened.kind == FileKind::REGULAR) {
-        opened.fd = fd;
-    } else {
-        file_calls.close(fd);
+
+    bool read_only() override {
+        struct stat info {};
+        if (::stat(path_.c_str(), &info) != 0) return false;
+        if ((info.st_mode & 0222) == 0 || has_read_only_attribute(path_)) return true;
+        return ::access(path_.c_str(), W_OK) != 0 && errno == EACCES;
     }
-    return opened;
-}
 
-ssize_t read_file(int fd, void* data, std::size_t size) {
-    return file_calls.read(fd, data, size);
-}
+    SaveResult save(std::string_view text, StopCheck stop) override {
+        SaveResult result;
+        Saving saving{calls_, {}, stop, replaced_file_};
+        result.path = path_;
+        if (!resolve_target(path_, saving.target.path, result.reason)) return result;
+        result.path = saving.target.path;
+        if (!look_at_target(saving.target, result.reason)) return result;
+        bool route_refused = saving.target.exists && saving.target.info.st_nlink > 1;
+        if (!route_refused) result = save_by_rename(saving, text, route_refused);
+        if (route_refused) result = save_in_place(saving, text);
+        result.path = saving.target.path;
+        return result;
+    }
 
-int close_file(int fd) {
-    file_calls.close(fd);
-    return 0;
-}
+    void release() override { table::release(calls_, replaced_file_); }
 
-FileIdentity file_identity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return identity_of(info);
-}
+    std::vector<std::string> leftovers() override {
+        std::vector<std::string> found;
+        const std::string directory = directory_of(path_);
+        for (int attempt = 0; attempt < TEMPORARY_NAMES; ++attempt) {
+            const std::string name = temporary_name(directory, own_name(path_), attempt);
+            struct stat info {};
+            if (::lstat(name.c_str(), &info) != 0) break;
+            found.push_back(path_.find('/') == std::string::npos ? own_name(name) : name);
+        }
+        return found;
+    }
 
-bool file_read_only(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;
-    return (info.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
-}
+    std::string copy_base() const override { return path_; }
 
-bool file_in_use(const std::string&) {
-    return false;  // a file is replaced whole, whoever has it open
-}
+    std::optional<timespec> modified() override {
+        struct stat info {};
+        if (::stat(path_.c_str(), &info) != 0) return std::nullopt;
+        return info.st_mtim;
+    }
 
-std::string file_host_file(const std::string& path) {
-    return path;
-}
+    std::string check_arguments() const override { return path_; }
+
+    std::unique_ptr<TableStore> store_for(const std::string& name, std::string&) const override {
+        return make_file_store(name, calls_);
+    }
+
+  private:
+    std::string path_;
+    const FileCalls& calls_;
+    int replaced_file_ = -1;  // what a save replaced, held open to the end of the run
+};
 
 }  // namespace
 
-const TableStore& file_store() {
-    static const TableStore store{open_file,
-                                  read_file,
-                                  close_file,
-                                  file_identity,
-                                  file_read_only,
-                                  save_file,
-                                  release_replaced_file,
-                                  file_in_use,
-                                  file_host_file};
-    return store;
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool write_all(const FileCalls& calls, int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = calls.write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (wrote == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+std::unique_ptr<TableStore> make_file_store(std::string path, const FileCalls& calls) {
+    return std::make_unique<FileStore>(std::move(path), calls);
 }
 
 }  // namespace table

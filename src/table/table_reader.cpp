@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
-#include "table/table_state.h"
 #include "table/text.h"
 
 namespace table {
@@ -21,7 +21,7 @@ int peek_byte(LineReader& reader) {
     if (reader.begin == reader.end) {
         ssize_t got;
         do {
-            got = reader.read(reader.fd, reader.buffer.data(), reader.buffer.size());
+            got = reader.bytes->read(reader.buffer.data(), reader.buffer.size());
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             reader.error = errno;
@@ -187,9 +187,8 @@ void read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
 
 }  // namespace
 
-void start_reading(LineReader& reader, int fd, ssize_t (*read)(int, void*, std::size_t)) {
-    reader.fd = fd;
-    reader.read = read;
+void start_reading(LineReader& reader, TableBytes& bytes) {
+    reader.bytes = &bytes;
     reader.begin = 0;
     reader.end = 0;
     reader.error = 0;
@@ -255,29 +254,57 @@ int64_t read_table_line(LineReader& reader, std::span<const std::size_t> keeps, 
     return length + 1;
 }
 
-bool written_otherwise(const TableLine& line, int64_t length, std::string_view written) {
+namespace {
+
+// The line with the blanks at the end of each field from first_trimmed on taken away, the
+// last field running to the end of the line.
+std::string without_trimmed_blanks(std::string_view text, std::size_t fields,
+                                   std::size_t first_trimmed) {
+    std::string out;
+    std::size_t field = 0;
+    std::size_t start = 0;
+    while (true) {
+        const bool last = field + 1 >= fields;
+        const std::size_t comma = last ? std::string_view::npos : text.find(',', start);
+        std::string_view part = text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (field >= first_trimmed) {
+            while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        }
+        out += part;
+        if (comma == std::string_view::npos) return out;
+        out += ',';
+        start = comma + 1;
+        ++field;
+    }
+}
+
+}  // namespace
+
+bool written_otherwise(const TableLine& line, int64_t length, std::string_view written,
+                       std::size_t fields, std::size_t first_trimmed) {
     const bool whole = static_cast<std::size_t>(length - 1) <= line.raw_keep;
-    return !whole || line.raw != written;
+    if (!whole) return true;
+    if (line.raw == written) return false;
+    return without_trimmed_blanks(line.raw, fields, first_trimmed) !=
+           without_trimmed_blanks(written, fields, first_trimmed);
 }
 
-LoadResult load_table(OperationTable& table, const std::string& path, const LineVisitor& visit) {
-    return load_table_from(table_store(), table, path, visit);
-}
-
-LoadResult load_table_from(const TableStore& store, OperationTable& table, const std::string& path,
-                           const LineVisitor& visit) {
-    const OpenedTable opened = store.open(path);
+LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit) {
+    OpenedTable opened = store.open();
     LoadResult result;
     result.kind = opened.kind;
     result.open_error = opened.error;
     result.open_error_text = opened.error_text;
+    result.hint = opened.hint;
     result.identity = opened.identity;
-    if (opened.fd < 0) return result;
-    static LineReader reader;
-    start_reading(reader, opened.fd, store.read);
-    read_rows(table, reader, result, visit);
-    result.end_mark = reader.end_mark;
-    const int closed = store.close(opened.fd);
+    if (!opened.bytes) return result;
+    // The buffer is large: on the heap, not on the stack.
+    const auto reader = std::make_unique<LineReader>();
+    start_reading(*reader, *opened.bytes);
+    read_rows(table, *reader, result, visit);
+    result.end_mark = reader->end_mark;
+    const int closed = opened.bytes->close();
     if (closed != 0 && result.read_error == 0) {
         result.read_error = closed;
         ++result.failed_reads;

@@ -2,12 +2,8 @@
 // a header line (foreground, background, background again, title) and one line per operation.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <span>
 #include <string>
@@ -17,10 +13,9 @@
 
 namespace table {
 
-// Reads lines of any length from an open file through a fixed buffer.
+// Reads lines of any length from an opened table through a fixed buffer.
 struct LineReader {
-    int fd = -1;
-    ssize_t (*read)(int fd, void* data, std::size_t size) = nullptr;
+    TableBytes* bytes = nullptr;
     std::array<char, 65536> buffer{};
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -31,8 +26,8 @@ struct LineReader {
 // Byte 26: as the file's last byte, the mark DOS editors end a file with.
 constexpr char END_OF_FILE_MARK = 0x1A;
 
-// Starts reading an open file through read; the buffer itself is not cleared.
-void start_reading(LineReader& reader, int fd, ssize_t (*read)(int, void*, std::size_t));
+// Starts reading an opened table; the buffer itself is not cleared.
+void start_reading(LineReader& reader, TableBytes& bytes);
 
 constexpr std::size_t MAX_LINE_FIELDS = 7;
 constexpr std::size_t HEADER_FIELDS = 4;
@@ -87,17 +82,31 @@ using LineVisitor = std::function<void(const ReadLine&)>;
 constexpr std::size_t RAW_KEEP = 1 << 16;
 
 // Whether a line of length (as read_table_line gives it) is other than written, line ends
-// aside: a line longer than raw keeps counts as other.
-bool written_otherwise(const TableLine& line, int64_t length, std::string_view written);
+// aside: a line longer than raw keeps counts as other. Blanks at the end of a field that the
+// reader removes anyway (from its first_trimmed field on) make no difference: the line reads
+// as the same.
+bool written_otherwise(const TableLine& line, int64_t length, std::string_view written,
+                       std::size_t fields, std::size_t first_trimmed);
+
+// The same for a header line (its title trimmed) and a row line (its description, drive,
+// path, program and parameters trimmed).
+inline bool header_written_otherwise(const TableLine& line, int64_t length,
+                                     std::string_view written) {
+    return written_otherwise(line, length, written, HEADER_FIELDS, HEADER_FIELDS - 1);
+}
+inline bool row_written_otherwise(const TableLine& line, int64_t length, std::string_view written) {
+    return written_otherwise(line, length, written, ROW_FIELDS, 2);
+}
 
 // What load_table found, for its caller to tell the user; the reader itself shows nothing.
 struct LoadResult {
     FileKind kind = FileKind::MISSING;
     int open_error = 0;  // errno of a failed open or look at the file (ENOENT: no file yet)
     std::string open_error_text;  // why in words, from a store without errno
+    std::string hint;             // for a missing table: where one is after all
     int read_error = 0;           // errno of the first failed read; 0 when the file was read whole
     int failed_reads = 0;         // each failed read (a failed header read, then at most one more)
-    FileIdentity identity;
+    TableIdentity identity;
     bool colors_stored = false;  // the header gave the two colors
     bool title_stored = false;
     // For each row read, bit i set when field i of the line was stored into the row.
@@ -112,13 +121,8 @@ struct LoadResult {
     }
 };
 
-// Reads the table at path, through the run's table store, into table. Reads only a regular
-// file (a FIFO or a device never hangs the run) and nothing from anything else.
-LoadResult load_table(OperationTable& table, const std::string& path,
-                      const LineVisitor& visit = {});
-
-// The same through another store (a copy on the host of a table kept elsewhere).
-LoadResult load_table_from(const TableStore& store, OperationTable& table, const std::string& path,
-                           const LineVisitor& visit = {});
+// Reads the store's table into table. Reads only a regular file (a FIFO or a device never
+// hangs the run) and nothing from anything else.
+LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit = {});
 
 }  // namespace table

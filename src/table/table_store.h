@@ -1,29 +1,55 @@
-// The one owner of the table's bytes. The table location chooses a store once for the run; the
-// reader, the writer, the checks before a save, --check and --print all go through it.
+// The one owner of the table's bytes. A store is an object for one table where it is kept (a
+// file of the host's file systems; a file inside a disk image): it reads the table, saves it so
+// that the old one stays whole whatever fails, says what it is for messages, and knows what
+// else Q must ask about before it replaces the table. The reader, the writer, the checks
+// before a save, --check and --print all go through the run's store; nothing above asks which
+// kind it is.
 #pragma once
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "table/table_identity.h"
+#include "dos/drives.h"
 
 namespace table {
 
 enum class FileKind { MISSING, REGULAR, DIRECTORY, OTHER };
 
-// The table opened for reading: what was found, and a descriptor to read its bytes from.
+// What a store says of its table at one moment, to tell at a save whether another program
+// changed it since it was read. Its marks mean something to that store alone.
+struct TableIdentity {
+    bool exists = false;
+    std::array<uint64_t, 5> marks{};
+    bool operator==(const TableIdentity&) const = default;
+};
+
+// The bytes of an opened table, piece by piece.
+class TableBytes {
+  public:
+    virtual ~TableBytes() = default;
+    // Up to size bytes; 0 at the end, -1 with errno on a failure.
+    virtual ssize_t read(void* data, std::size_t size) = 0;
+    // Ends the reading; errno of a failure that the reads did not show, or 0.
+    virtual int close() = 0;
+};
+
+// The table opened for reading: what was found, and its bytes for a regular table.
 struct OpenedTable {
-    int fd = -1;
     FileKind kind = FileKind::MISSING;
     int error = 0;           // errno of a failed open or look at the table (none for a missing one)
     std::string error_text;  // or, for a store that has no errno, why in words
-    FileIdentity identity;
+    TableIdentity identity;
+    std::unique_ptr<TableBytes> bytes;
+    std::string hint;  // for a missing table: where one is after all (another partition)
 };
-
-enum class SaveMode { STOPPABLE, UNSTOPPABLE };
 
 // Where a file had the DOS end-of-file mark (byte 26 as its very last byte): after its last
 // line's end, or in place of it.
@@ -36,40 +62,51 @@ struct SaveResult {
     bool stopped = false;   // abandoned because the run is to end; the old table is as it was
     bool restored = false;  // written over, then its old bytes written back: as it was
     std::string reason;     // why not in one line; when saved, what could not be made sure
-    std::string path;       // the file the reason names: the target of any symbolic links
+    std::string path;       // what the reason names: the target of any symbolic links
     SaveRoute route = SaveRoute::NONE;
 };
 
-struct TableStore {
-    // Opens the table without ever blocking on it; a descriptor only for a regular table.
-    OpenedTable (*open)(const std::string& path);
-    ssize_t (*read)(int fd, void* data, std::size_t size);
-    // Ends the reading; errno of a failure that the reads did not show, or 0.
-    int (*close)(int fd);
-    // The table as it is now, to tell whether another program changed it since it was read.
-    FileIdentity (*identity)(const std::string& path);
+// Asked between the steps of a save: true when the run is to end, so that the save is
+// abandoned with the old table untouched. nullptr: nothing stops the save.
+using StopCheck = bool (*)();
+
+class TableStore {
+  public:
+    virtual ~TableStore() = default;
+    // The table as messages name it: its path, or IMAGE:\PATH.
+    virtual const std::string& name() const = 0;
+    // The host file that holds it: the file itself, or the disk image.
+    virtual std::string host_file() const = 0;
+    // Where it stands for the DOS drives: the host file, and a path inside an image.
+    virtual dos::TablePlace place() const = 0;
+    // Opens the table without ever blocking on it.
+    virtual OpenedTable open() = 0;
+    // The table as it is now.
+    virtual TableIdentity identity() = 0;
     // Nobody may write the table, or the user may not.
-    bool (*read_only)(const std::string& path);
+    virtual bool read_only() = 0;
+    // Another program holds what keeps the table (an emulator running a disk image).
+    virtual bool in_use() { return false; }
+    // Why writing the table may harm what else is kept beside it (a damaged file system), or
+    // empty.
+    virtual std::string damage() { return {}; }
     // Replaces the table with these bytes so that the old one stays whole whatever fails.
-    SaveResult (*save)(const std::string& path, std::string_view bytes, SaveMode mode);
+    virtual SaveResult save(std::string_view bytes, StopCheck stop) = 0;
     // Lets go of what the last save kept for the end of the run.
-    void (*release)();
-    // Another program holds the table's file (an emulator running a disk image).
-    bool (*in_use)(const std::string& path);
-    // The host file that holds the table: the file itself, or the disk image.
-    std::string (*host_file)(const std::string& path);
+    virtual void release() {}
+    // The names of what stopped saves of this table left, as messages give them.
+    virtual std::vector<std::string> leftovers() = 0;
+    // Where a copy of unsaved changes goes beside the table: this with .save, .save.1, ...
+    virtual std::string copy_base() const = 0;
+    // When the table last changed, where that says whether a copy of unsaved changes is newer
+    // than the table; nothing where it does not (any other file in an image changes it).
+    virtual std::optional<timespec> modified() = 0;
+    // How the command line names this table to tavelo-edit --check.
+    virtual std::string check_arguments() const = 0;
+    // The store for a table the user names while this one is open (W): inside the same image
+    // for a name in its IMAGE:\PATH notation, else a file; nullptr with why when it cannot be.
+    virtual std::unique_ptr<TableStore> store_for(const std::string& name,
+                                                  std::string& reason) const = 0;
 };
-
-// The table as a file of the host's file systems.
-const TableStore& file_store();
-
-// What the file store's saves do that a copy beside the table does too: every byte written
-// through the file calls (a short write is an error), and the mode a new file gets.
-bool write_all(int fd, std::string_view bytes);
-mode_t new_file_mode();
-
-// A name the file store's save gives its new file before the rename: a file of that name
-// beside a table is what a stopped save left.
-bool is_save_leftover(std::string_view name);
 
 }  // namespace table

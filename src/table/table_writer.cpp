@@ -37,8 +37,9 @@ std::string table_file_text(const OperationTable& t, EndMark mark) {
     return text;
 }
 
-SaveResult save_table(const OperationTable& table, const std::string& path, SaveMode mode) {
-    return table_store().save(path, table_file_text(table, table_state.end_mark), mode);
+SaveResult save_table(TableStore& store, const OperationTable& table, SaveMode mode) {
+    const StopCheck stop = mode == SaveMode::STOPPABLE ? table_state.save_stop_requested : nullptr;
+    return store.save(table_file_text(table, table_state.end_mark), stop);
 }
 
 }  // namespace table

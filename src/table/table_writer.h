@@ -10,9 +10,12 @@
 
 namespace table {
 
-// Writes the table through the run's table store, with the end-of-file mark where the file
-// had it (table_state.end_mark).
-SaveResult save_table(const OperationTable& table, const std::string& path,
+enum class SaveMode { STOPPABLE, UNSTOPPABLE };
+
+// Writes the table through the store, with the end-of-file mark where the file had it
+// (table_state.end_mark); a stoppable save asks table_state.save_stop_requested between its
+// steps.
+SaveResult save_table(TableStore& store, const OperationTable& table,
                       SaveMode mode = SaveMode::STOPPABLE);
 
 // The bytes save_table writes, and its lines without their line ends.

@@ -41,21 +41,17 @@ int16_t parse_decimal(std::string_view text) {
     return reader.result();
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
+std::string shell_quoted(std::string_view text) {
+    static constexpr std::string_view PLAIN = "/._-+:,@%";
+    bool plain = !text.empty();
+    for (const char c : text) {
+        plain &= std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+                 PLAIN.find(c) != std::string_view::npos;
     }
-    return true;
-}
-
-std::string upper_case(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    if (plain) return std::string(text);
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 std::string escaped(std::string_view text) {

@@ -36,15 +36,13 @@ struct DecimalReader {
     int16_t result() const { return static_cast<int16_t>(value); }
 };
 
-// Whether two names are the same ignoring letter case (ASCII), as DOS compares them.
-bool same_ignoring_case(std::string_view a, std::string_view b);
-
-// The text in upper case (ASCII), as DOS shows a name.
-std::string upper_case(std::string_view text);
-
 // The text with its control characters as escapes (\n, \t, \r, \033 and the like), for a
 // file name shown to the user.
 std::string escaped(std::string_view text);
+
+// The text as a shell reads it back as one word: in single quotes where it holds anything but
+// letters, digits and / . _ - + : , @ %.
+std::string shell_quoted(std::string_view text);
 
 // The number at the start of text (up to its end or its terminating zero); 0 without digits.
 int16_t parse_decimal(std::string_view text);

@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(input);
 
     table::restore_built_in_table();
-    table::table_path = INPUT;
-    table::load_table(table::operation_table, table::table_path);
+    table::use_table_file(INPUT);
+    table::load_table(table::table_store(), table::operation_table);
     const table::OperationTable first = as_written(table::operation_table);
 
-    table::table_path = SAVED;
-    if (!table::save_table(table::operation_table, table::table_path).saved) std::abort();
+    table::use_table_file(SAVED);
+    if (!table::save_table(table::table_store(), table::operation_table).saved) std::abort();
     table::restore_built_in_table();
-    table::load_table(table::operation_table, table::table_path);
+    table::load_table(table::table_store(), table::operation_table);
     const std::string difference = table::first_difference(first, table::operation_table);
     if (!difference.empty()) {
         std::fprintf(stderr, "a saved table read back differently: %s\n", difference.c_str());

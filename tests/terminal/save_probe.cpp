@@ -6,8 +6,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    table::table_path = argv[1];
-    const table::LoadResult loaded = table::load_table(table::operation_table, table::table_path);
+    table::use_table_file(argv[1]);
+    const table::LoadResult loaded =
+        table::load_table(table::table_store(), table::operation_table);
     if (!loaded.read_whole() || table::operation_table.count < 1) return 2;
     table::OperationTable& t = table::operation_table;
     for (int row = 0; row + 1 < t.count; ++row) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         t.parameters[at] = t.parameters[at + 1];
     }
     --t.count;
-    const table::SaveResult saved = table::save_table(t, table::table_path);
+    const table::SaveResult saved = table::save_table(table::table_store(), t);
     if (!saved.saved) std::fprintf(stderr, "save_probe: %s\n", saved.reason.c_str());
     return saved.saved ? 0 : 1;
 }

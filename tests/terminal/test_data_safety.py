@@ -399,9 +399,11 @@ class KilledAtEveryStep(SafetyCase):
                             self.assertEqual(self.read("other.tbl"), self.read("menu.tbl"))
 
     def test_the_next_start_names_what_a_stopped_save_left(self):
-        self.write("menu.tbl", OLD)
-        self.write(".tavelo-abc123", OLD_AFTER_D)
+        self.prepare(False)
+        self.run_probe("-o", "/dev/null", "-e", "inject=rename:signal=SIGKILL")
+        left = [e for e in os.listdir(self.dir) if e != "menu.tbl"]
+        self.assertEqual(len(left), 1, "a save killed before its rename leaves its new table")
         with self.editor("menu.tbl") as t:
-            t.wait_for_text(".tavelo-abc123 is a table a stopped save left; menu.tbl is as it was")
+            t.wait_for_text(left[0] + " is a table a stopped save left; menu.tbl is as it was")
             t.keys("Escape")
             self.assertEqual(t.wait_exit(), 0)

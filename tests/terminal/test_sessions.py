@@ -90,7 +90,7 @@ class KeptWhenEndedFromOutside(SessionCase):
         os.kill(t.program_pid(), signal.SIGHUP)
         self.assertEqual(t.wait_exit(), 128 + signal.SIGHUP)
         kept = os.path.join(state, "tavelo-edit",
-                            tables.replace("/", "%") + "%menu.tbl.save")
+                            tables.replace("%", "%25").replace("/", "%2F") + "%2Fmenu.tbl.save")
         self.assertTrue(os.path.exists(kept), t.text())
         with open(kept, "rb") as f:
             self.assertEqual(f.read(), OLD_AFTER_D)

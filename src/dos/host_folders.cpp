@@ -1,0 +1,36 @@
+#include "dos/host_folders.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+
+namespace dos {
+
+bool host_names(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) return false;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(listing);
+    return true;
+}
+
+std::vector<std::string> spelled_alike(const std::string& folder, std::string_view name,
+                                       const CaseTable& table) {
+    std::vector<std::string> found;
+    std::vector<std::string> names;
+    if (!host_names(folder, names)) return found;
+    for (std::string& entry : names) {
+        if (same_ignoring_case(entry, name, table)) found.push_back(std::move(entry));
+    }
+    std::sort(found.begin(), found.end(), [name](const std::string& a, const std::string& b) {
+        if ((a == name) != (b == name)) return a == name;
+        return a < b;
+    });
+    return found;
+}
+
+}  // namespace dos

@@ -1,0 +1,22 @@
+// Host folders as DOS sees them: a name looked up ignoring letter case, and a folder's
+// entries under the names DOS shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/names.h"
+
+namespace dos {
+
+// The names of a host folder ("" for the current one) in the order the folder gives them,
+// "." and ".." left out; false when it cannot be read.
+bool host_names(const std::string& folder, std::vector<std::string>& names);
+
+// The entries of a folder spelled like name but for letter case, sorted, the exact spelling
+// first; none when the folder cannot be read.
+std::vector<std::string> spelled_alike(const std::string& folder, std::string_view name,
+                                       const CaseTable& table = ascii_case());
+
+}  // namespace dos

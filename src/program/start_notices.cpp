@@ -1,0 +1,130 @@
+#include "program/start_notices.h"
+
+#include <array>
+#include <string>
+
+#include "menu/menu_display.h"
+#include "program/program_state.h"
+#include "program/read_failure.h"
+#include "program/what_runs.h"
+#include "table/table_file.h"
+
+namespace program {
+
+namespace {
+
+// Counts the lines of the file that a save would drop or change, their line ends aside: every
+// line the writer would write otherwise, and every line after the one that ended the table.
+struct HiddenLines {
+    table::TableLine header;  // the header line as read, to compare once the title is cut
+    int64_t header_length = 0;
+    int count = 0;
+
+    void see(const table::ReadLine& read) {
+        switch (read.role) {
+            case table::LineRole::HEADER:
+                header = read.line;
+                header_length = read.length;
+                break;
+            case table::LineRole::ROW:
+                if (table::row_written_otherwise(read.line, read.length,
+                                                 table::row_line(table::operation_table, read.row)))
+                    ++count;
+                break;
+            case table::LineRole::ENDS_TABLE:
+                // An empty line loses nothing by itself, a line with a control character does.
+                if (read.length > 1) ++count;
+                break;
+            default:
+                ++count;
+        }
+    }
+    // Once the table is loaded whole (its title cut to what the menu shows).
+    int total() const {
+        const bool header_changes =
+            header_length > 0 &&
+            table::header_written_otherwise(header, header_length,
+                                            table::header_line(table::operation_table));
+        return count + (header_changes ? 1 : 0);
+    }
+};
+
+using Notices = std::vector<Notice>;
+
+void read_error(ProgramState& state, Notices& notices) {
+    const std::string& name = table::table_name();
+    if (state.loaded.kind == table::FileKind::MISSING && !state.loaded.hint.empty()) {
+        notices.push_back({name + " does not exist here; " + state.loaded.hint, name, false});
+        return;
+    }
+    const std::string failure = nothing_read(state.loaded, false);
+    if (!failure.empty()) notices.push_back({name + " read error: " + failure, name, false});
+}
+
+void spellings_alike(ProgramState& state, Notices& notices) {
+    if (state.alike_tables.empty()) return;
+    std::string names;
+    for (const std::string& name : state.alike_tables) names += (names.empty() ? "" : ", ") + name;
+    const std::string& name = table::table_name();
+    notices.push_back({name + " does not exist; " + names +
+                           " differ from it in letter case only: none was opened",
+                       name, false});
+}
+
+void lines_that_change(ProgramState& state, Notices& notices) {
+    if (state.hidden_lines == 0) return;
+    const std::string& name = table::table_name();
+    notices.push_back({name + ": " + count_of_lines(state.hidden_lines) +
+                           " will change when saved: tavelo-edit --check " +
+                           table::table_store().check_arguments(),
+                       name});
+}
+
+void programs_not_there(ProgramState& state, Notices& notices) {
+    int missing = 0;
+    const table::OperationTable& t = table::operation_table;
+    for (int row = 0; !state.drives.empty() && row < t.count; ++row) {
+        const dos::Verdict verdict =
+            look_for_program(state.drives, table::table_store(), t, static_cast<std::size_t>(row));
+        if (verdict.kind == dos::Verdict::WILL_NOT_RUN) ++missing;
+    }
+    if (missing == 0) return;
+    const std::string what =
+        missing == 1 ? " operation names a program that is" : " operations name programs that are";
+    notices.push_back({std::to_string(missing) + what + " not there: tavelo-edit --check", ""});
+}
+
+void leftovers(ProgramState&, Notices& notices) {
+    const std::string& name = table::table_name();
+    for (const std::string& left : table::table_store().leftovers()) {
+        notices.push_back(
+            {left + " is a table a stopped save left; " + name + " is as it was", left});
+    }
+}
+
+// Each says what it has to say, in this order.
+constexpr auto START_NOTICES = std::to_array<void (*)(ProgramState&, Notices&)>({
+    read_error,
+    spellings_alike,
+    lines_that_change,
+    programs_not_there,
+    leftovers,
+});
+
+}  // namespace
+
+void load_table_file() {
+    ProgramState& state = program_state;
+    HiddenLines hidden;
+    state.loaded = table::load_table(table::table_store(), table::operation_table,
+                                     [&hidden](const table::ReadLine& read) { hidden.see(read); });
+    menu::cut_to_shown_title(table::operation_table);
+    table::table_state.end_mark = state.loaded.end_mark;
+    const bool read = nothing_read(state.loaded, false).empty() && state.alike_tables.empty();
+    state.hidden_lines = read && state.loaded.read_whole() ? hidden.total() : 0;
+    Notices notices;
+    for (auto notice : START_NOTICES) notice(state, notices);
+    for (Notice& notice : notices) add_notice(std::move(notice));
+}
+
+}  // namespace program
