@@ -42,6 +42,8 @@ TEST(CommandLine, WhatEachCallAsksFor) {
         {{"--"}, Request::EDIT, nullptr},
         {{"--", "--help"}, Request::EDIT, "--help"},
         {{"--check", "--", "-x.tbl"}, Request::CHECK, "-x.tbl"},
+        {{"--che", "menu.tbl"}, Request::CHECK, "menu.tbl"},  // an abbreviation of one option
+        {{"-hV"}, Request::HELP, nullptr},
     };
     for (const auto& c : cases) {
         const program::CommandLine line = read(c.words);
@@ -68,6 +70,22 @@ TEST(CommandLine, EachUsageErrorNamesItsProblem) {
         {{"a.tbl", "b.tbl"}, "one table file at most: 'b.tbl' is one too many"},
         {{"--print", "f.tbl", "extra"}, "one table file at most: 'extra' is one too many"},
         {{"--check", "--print"}, "--check and --print cannot be used together"},
+        // The option as typed, and what is wrong with it.
+        {{"--print", "-x.tbl"}, "invalid option -- 'x'"},
+        {{"--no-mouse", "-x.tbl"}, "invalid option -- 'x'"},
+        {{"--check", "-zq", "f.tbl"}, "invalid option -- 'z'"},
+        {{"-h\x1b[31m"}, "invalid option -- '\\033'"},
+        {{"--ima"}, "option '--ima' requires an argument"},
+        {{"--part"}, "option '--part' requires an argument"},
+        {{"--dri"}, "option '--dri' requires an argument"},
+        {{"--dos"}, "option '--dos' requires an argument"},
+        {{"--che=3"}, "option '--che' doesn't allow an argument"},
+        {{"--no-m=1"}, "option '--no-m' doesn't allow an argument"},
+        {{"--vers=1"}, "option '--vers' doesn't allow an argument"},
+        {{"--he=1"}, "option '--he' doesn't allow an argument"},
+        {{"--d", "x"}, "option '--d' is ambiguous; possibilities: '--drive' '--dosbox'"},
+        {{"--\x1b[2J"}, "unrecognized option '--\\033[2J'"},
+        {{"--image", "fd.img", "--partition", "x\x1b"}, "invalid partition number 'x\\033'"},
     };
     for (const auto& c : cases) {
         const program::CommandLine line = read(c.words);

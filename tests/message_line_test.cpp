@@ -33,6 +33,16 @@ TEST(MessageLine, ALongPathIsShortenedInItsFolderAndTheNameAndTheReasonStayWhole
          dir + "/m.tbl",
          60,
          {"cannot create a file in /home/u...ddddddd: Permission denied"}},
+        // The table's own name stays whole where the folder can give way as a whole.
+        {"cannot write /long/folder/cargo-manifest.tbl: Input/output error: read-only",
+         "/long/folder/cargo-manifest.tbl",
+         70,
+         {"cannot write .../cargo-manifest.tbl: Input/output error: read-only"}},
+        // Inside an image: the image's own name and the path inside it stay whole.
+        {"/home/u/old/dos-games-collection-1995.img:\\MENUS\\TAVELO.TBL changed since it was read",
+         "/home/u/old/dos-games-collection-1995.img:\\MENUS\\TAVELO.TBL",
+         78,
+         {".../dos-games-collection-1995.img:\\MENUS\\TAVELO.TBL changed since it was read"}},
         {"a reason that is long all by itself and no path to shorten",
          "",
          30,

@@ -69,6 +69,11 @@ TEST_F(MoveCopyRedoTest, AMoveThroughEveryPlaceDrawnAtEachStepWithoutWrapping) {
     }
     EXPECT_EQ(order(), "CTDF");
     EXPECT_EQ(menu::menu_state.selected_index, 3) << "selected_index names the moved row";
+    EXPECT_EQ(testing_support::row_text_at(1, 18, 28, 52), "Pick an operation to MOVE")
+        << "while one is chosen";
+    EXPECT_EQ(testing_support::row_text_at(2, 18, 4, 76),
+              "Carry it with the arrows, Home and End; Enter leaves it, Esc puts it back")
+        << "while it is carried the prompt row says what the keys do";
 }
 
 TEST_F(MoveCopyRedoTest, EscPutsTheMovedRowBackAndF6IsM) {

@@ -167,6 +167,26 @@ TEST_F(OperationFormTest, ChangeShowsAndStoresTheRowNormalized) {
     EXPECT_EQ(screen_picture_at(1, 11, 11), " [ ]\n") << "the drive field of a row without a drive";
 }
 
+TEST_F(OperationFormTest, AnEmptyPauseFieldShowsBlankAndStaysEmpty) {
+    auto& t = operation_table;
+    for (const uint8_t flag : {uint8_t{','}, uint8_t{'\0'}}) {
+        SCOPED_TRACE(static_cast<int>(flag));
+        testing_support::reset_run_state();
+        t.pause_flags[0] = flag;  // as read from "F,,Database,..." or "F,"
+        for (const KeyCode end : {F10, ESC}) {
+            use_script({});
+            menu::draw_menu();
+            menu::command_key = 'C';
+            add_keys({ENTER, end});
+            menu::Editing editing = menu::run_editing();
+            menu::pick_operation(editing);
+            menu::change_operation(editing);
+            EXPECT_EQ(screen_picture_at(1, 23, 23), " [ ]\n") << "a row that does not pause";
+            EXPECT_EQ(t.pause_flags[0], flag) << "nobody touched it";
+        }
+    }
+}
+
 TEST_F(OperationFormTest, EscInTheChangeFormKeepsTheEdits) {
     run_session({'c', DOWN, ENTER, 'x', TAB, KEYCODE_INSERT, 'M', 'y', ' ', ESC, ESC, 'y'});
     EXPECT_EQ(row_cells(1), "X| |My Spreadsheet| |\\ZSS|ZSS.EXE|");

@@ -127,10 +127,14 @@ TEST_F(ProgramSearchTest, AConfigurationThatGivesNoDriveSaysWhatIsWrongWithIt) {
         {"a missing folder", "[autoexec]\nmount c /nonexistent/x\n",
          "drive C: /nonexistent/x does not exist"},
         {"a directory given as the file", "", "is a directory"},
+        {"a loop of symbolic links", "loop", "Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
         std::string config = dir.path("c");
-        if (!c.text.empty()) {
+        if (c.text == "loop") {
+            config = dir.path("loop.conf");
+            ::symlink("loop.conf", config.c_str());
+        } else if (!c.text.empty()) {
             config = dir.path("dosbox.conf");
             write_file(config, c.text);
         }

@@ -66,6 +66,18 @@ TEST_F(TableFileTest, TheDosEndOfFileMarkAtTheVeryEndIsNoLineAndIsWrittenBack) {
                 << "written back where the file had it";
         }
     }
+    // A mark behind a line that is not written back (it ended the table) goes behind the last
+    // row written, after that row's own line end: no row reads differently.
+    for (const std::string& after : {std::string("\r\n\x1A\x1A"), std::string("\r\n\x07\x1A")}) {
+        SCOPED_TRACE(after);
+        testing_support::reset_run_state();
+        testing_support::write_file(dir.path("menu.tbl"), rows + after);
+        table::use_table_file(dir.path("menu.tbl"));
+        const table::LoadResult found =
+            table::load_table(table::table_store(), operation_table, [](const table::ReadLine&) {});
+        EXPECT_EQ(found.end_mark, table::EndMark::AFTER_LAST_LINE);
+        EXPECT_EQ(table::table_file_text(operation_table, found.end_mark), rows + "\r\n\x1A");
+    }
     // A mark that is the last byte of the reader's buffer but not of the file is a character.
     std::string long_file = "15,0,0,T\r\nA,P,a,,,A.EXE,";
     long_file += std::string(65535 - long_file.size(), 'p') + "\x1Aq\r\n";

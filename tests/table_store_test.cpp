@@ -115,4 +115,22 @@ TEST_F(TableStoreTest, QWritesTheTableTextAndNamesWhereItWent) {
     EXPECT_EQ(program::program_state.closing_note, "saved mem:\\TAVELO.TBL");
 }
 
+TEST_F(TableStoreTest, AQuestionIsWholeOnScreenWithTwentyOperations) {
+    // A name too short to shorten, and a question too long for one row.
+    std::string twenty = "15,0,0,Full\r\n";
+    for (char key = 'A'; key < 'A' + 20; ++key)
+        twenty += std::string(1, key) + ", ,Row,,,R.EXE,\r\n";
+    for (int line = 0; line < 12; ++line) twenty += "Past the twentieth row\r\n";
+    held.bytes = twenty;
+    held.name = "tavelo.tbl";
+    run({'q', 'n', ESC});
+    const std::string asked = screen_picture_at(1, 24, 25);
+    EXPECT_EQ(asked,
+              "    tavelo.tbl: saving drops or changes 12 lines you have not seen: replace\n"
+              "                                   it? (Y/N) \u25BA \u25C4\n")
+        << "the prompt row is row 25: the question starts a row higher" << asked;
+    EXPECT_NE(screen_picture_at(2, 24, 24).find("\u2550"), std::string::npos)
+        << "the box's bottom line back once it is answered";
+}
+
 }  // namespace

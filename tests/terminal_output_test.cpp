@@ -123,4 +123,30 @@ TEST(TooSmallNotice, FitsTheTerminalWithTheSizeFoundAlwaysShown) {
     }
 }
 
+TEST(TooSmallNotice, SaysTheQuestionBeingAskedWhereThereIsRoom) {
+    const struct {
+        int across, down;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {40,
+         10,
+         {"tavelo-edit needs a terminal of 80x25;", "this one is 40x10", "",
+          "Discard the changes? (Y/N)"}},
+        {40,
+         3,
+         {"tavelo-edit needs a terminal of 80x25;", "this one is 40x3",
+          "Discard the changes? (Y/N)"}},
+        {40, 2, {"80x25 needed, not 40x2", "Discard the changes? (Y/N)"}},
+        {16,
+         6,
+         {"tavelo-edit", "needs a terminal", "of 80x25; this", "one is 16x6", "Discard the",
+          "changes? (Y/N)"}},
+        {16, 3, {"80x25 needed,", "not 16x3"}},  // no room for the question
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(too_small_notice(c.across, c.down, "Discard the changes? (Y/N)"), c.shown)
+            << c.across << "x" << c.down;
+    }
+}
+
 }  // namespace

@@ -49,4 +49,26 @@ TEST(ParseDecimal, ReadsDigitsAfterBlanksInSixteenBits) {
     }
 }
 
+TEST(Escaped, WhatReachesATerminalCannotActOnIt) {
+    const struct {
+        std::string_view raw;
+        const char* shown;
+    } cases[] = {
+        {"plain/name.tbl", "plain/name.tbl"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"\\U\x1b[31m", "\\U\\033[31m"},
+        {"\x7f", "\\177"},
+        {"Łódź é", "Łódź é"},  // UTF-8 letters stay
+        {"\x9b"
+         "2J",
+         "\\2332J"},  // a lone byte that is no UTF-8
+        {"\xc2\x9b"
+         "2J",
+         "\\302\\2332J"},   // C1 CSI, as UTF-8
+        {"\xc3", "\\303"},  // cut short
+        {"\xe2\x82", "\\342\\202"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(table::escaped(c.raw), c.shown) << c.raw;
+}
+
 }  // namespace

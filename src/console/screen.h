@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/keys.h"
@@ -35,9 +36,11 @@ struct Screen {
     int tones = 0;             // the 500 Hz tone of beep
     int bells = 0;             // the console bell of byte 7
     // What a backend may want to know of the screen it shows: the colors most of it is drawn
-    // in, and whether Esc has a meaning while the terminal is too small to show the screen.
+    // in; and while the terminal is too small to show it, what its notice says besides the size
+    // (the question being asked, what Esc does) and the keys that have a meaning there.
     uint8_t normal_attribute = 0x07;
-    bool escape_while_too_small = false;
+    std::string too_small_words;
+    std::string too_small_keys;  // characters; 27 for Esc
 };
 
 // The outside world: show the model and wait for a key, sound the tone, ring the bell. An

@@ -147,12 +147,13 @@ void suspend() {
     forget_shown_screen();
 }
 
-// The next key for the editor: ignored while the terminal is too small, except Esc where it
-// has a meaning.
+// The next key for the editor: ignored while the terminal is too small, except the keys its
+// notice gives a meaning (Esc at the prompt, the answers to a question).
 bool deliverable(int key) {
     if (key == NO_KEY) return false;
-    if (key == KEYCODE_END_RUN) return true;
-    return !terminal.too_small || (key == KEYCODE_ESCAPE && screen.escape_while_too_small);
+    if (key == KEYCODE_END_RUN || !terminal.too_small) return true;
+    return key > 0 && key < 256 &&
+           screen.too_small_keys.find(static_cast<char>(key)) != std::string::npos;
 }
 
 // The run ends from outside: a noted signal, or a terminal that went away (as a hang-up).

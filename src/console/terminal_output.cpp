@@ -481,7 +481,8 @@ bool clearing_is_shorter() {
 void show_too_small() {
     start_over();
     set_pen(OUTSIDE);
-    const std::vector<std::string> notice = too_small_notice(COLS, LINES);
+    const std::vector<std::string> notice = too_small_notice(COLS, LINES, screen.too_small_words);
+    terminal.too_small_words_shown = screen.too_small_words;
     for (std::size_t i = 0; i < notice.size(); ++i) {
         move_cursor(static_cast<int>(i), 0);
         out += notice[i];
@@ -512,12 +513,24 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-std::vector<std::string> too_small_notice(int across, int down) {
+std::vector<std::string> too_small_notice(int across, int down, std::string_view words) {
     const std::string size = std::to_string(across) + "x" + std::to_string(down);
     const auto width = static_cast<std::size_t>(across > 0 ? across : 1);
     const auto height = static_cast<std::size_t>(down > 0 ? down : 1);
-    for (const std::string& text : {"tavelo-edit needs a terminal of 80x25; this one is " + size,
-                                    "80x25 needed, not " + size}) {
+    const auto texts =
+        std::to_array<std::string>({"tavelo-edit needs a terminal of 80x25; this one is " + size,
+                                    "80x25 needed, not " + size});
+    // The words (the question being asked) after the size, below a blank line where there is
+    // room for it, with the shorter size text where only that leaves room.
+    const std::vector<std::string> said = wrapped(words, width);
+    for (const std::string& text : texts) {
+        std::vector<std::string> notice = wrapped(text, width);
+        if (said.empty() || notice.size() + said.size() > height) continue;
+        if (notice.size() + 1 + said.size() <= height) notice.emplace_back();
+        notice.insert(notice.end(), said.begin(), said.end());
+        return notice;
+    }
+    for (const std::string& text : texts) {
         std::vector<std::string> fitted = wrapped(text, width);
         if (fitted.size() <= height) return fitted;
     }
@@ -597,7 +610,10 @@ void present() {
 std::string presentation() {
     out.clear();
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
-        if (!terminal.too_small || terminal.needs_full_redraw) show_too_small();
+        if (!terminal.too_small || terminal.needs_full_redraw ||
+            terminal.too_small_words_shown != screen.too_small_words) {
+            show_too_small();
+        }
         terminal.too_small = true;
         terminal.needs_full_redraw = false;
         return std::move(out);

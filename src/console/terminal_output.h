@@ -31,7 +31,7 @@ std::string presentation();
 
 // The notice of a terminal smaller than 80x25, fitted to it: wrapped at its words, shortened
 // where the wrapped lines do not fit, and the size found always shown.
-std::vector<std::string> too_small_notice(int across, int down);
+std::vector<std::string> too_small_notice(int across, int down, std::string_view words = {});
 
 // After the terminal showed something else (a suspension): the next present draws it whole.
 void forget_shown_screen();

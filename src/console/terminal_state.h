@@ -51,6 +51,7 @@ struct TerminalState {
     bool linux_console = false;
     ColorMode colors = ColorMode::NONE;
     bool too_small = false;
+    std::string too_small_words_shown;  // what the notice said besides the size
     bool needs_full_redraw = true;
     int shown_shape = -1;
     std::map<int, KeyCode> key_map;  // curses key numbers to PC key codes

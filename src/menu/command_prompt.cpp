@@ -154,7 +154,8 @@ void prompt_command(const Editing& editing) {
     print_row = static_cast<int16_t>(prompt_row());
     print_centered(prompt());
     const std::string ranges = command_ranges();
-    screen.escape_while_too_small = true;
+    screen.too_small_words = "Esc ends the run.";
+    screen.too_small_keys = "\x1b";
     for (;;) {
         form::fill_field(0, prompt_row(), COMMAND_COLUMN, " ", ranges);
         menu_state.place = Place::PROMPT;
@@ -173,7 +174,8 @@ void prompt_command(const Editing& editing) {
         clear_row(prompt_row());
         break;
     }
-    screen.escape_while_too_small = false;
+    screen.too_small_words.clear();
+    screen.too_small_keys.clear();
 }
 
 bool pick_operation(Editing& editing) {

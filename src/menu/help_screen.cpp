@@ -95,6 +95,18 @@ constexpr auto QUESTION_HELP = std::to_array<HelpLine>({
     {"", "Either case."},
 });
 
+constexpr auto PATH_HELP = std::to_array<HelpLine>({
+    {"Enter, F10, Ctrl-A", "write the table to this path and go on there"},
+    {"Esc", "write nothing"},
+    {"Left, Right", "move inside the path (it scrolls with the cursor)"},
+    {"Home, End", "start or end of the path"},
+    {"Ins", "insert mode (block cursor) or overwrite (underline)"},
+    {"Del, Backspace", "delete under or before the cursor"},
+    {"Ctrl-Y, Ctrl-K", "empty the path, or delete to its end"},
+    {"Ctrl-Left, Ctrl-Right", "the part before or after the cursor"},
+    {"Mouse", "a click on a character puts the cursor there"},
+});
+
 struct HelpPage {
     Place place;
     std::string_view heading;
@@ -108,6 +120,7 @@ const auto HELP_PAGES = std::to_array<HelpPage>({
     {Place::TITLE, "KEYS AT THE TITLE", TITLE_HELP},
     {Place::COLORS, "KEYS ON THE COLOR SCREENS", COLORS_HELP},
     {Place::QUESTION, "KEYS AT A QUESTION", QUESTION_HELP},
+    {Place::PATH, "KEYS AT THE PATH OF W", PATH_HELP},
 });
 
 constexpr int FIRST_LINE_ROW = 5;

@@ -21,7 +21,7 @@ struct MenuLayout {
 };
 
 // Where the user is, for the help that F1 shows.
-enum class Place : uint8_t { PROMPT, PICKER, OPERATION_FORM, TITLE, COLORS, QUESTION };
+enum class Place : uint8_t { PROMPT, PICKER, OPERATION_FORM, TITLE, COLORS, QUESTION, PATH };
 
 struct MenuState {
     // The upper-case letter last accepted at the command prompt.

@@ -26,18 +26,28 @@ std::string middle_shortened(std::string_view text, std::size_t surplus) {
            std::string(text.substr(text.size() - tail));
 }
 
-// The folder shortened in its middle and the file's own name kept whole, where the folder is
-// long enough for that; otherwise the whole path in its middle.
-std::string shortened_path(std::string_view path, std::size_t surplus) {
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos && slash > 0) {
-        const std::string_view folder = path.substr(0, slash);
-        const std::string short_folder = middle_shortened(folder, surplus);
-        if (short_folder.size() < folder.size()) {
-            return short_folder + std::string(path.substr(slash));
-        }
-    }
-    return middle_shortened(path, surplus);
+// Where the name that must stay whole begins: the table's own name, or for a table inside a
+// disk image (IMAGE:\PATH) the image's own name with the path inside it.
+std::size_t own_name_start(std::string_view path) {
+    const std::size_t inside = path.find(":\\");
+    const std::string_view host = path.substr(0, inside);
+    const std::size_t slash = host.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// The folders shortened, in their middle or else as a whole to "..."; the names that matter
+// are cut only when they alone are wider than a line: otherwise what still does not fit goes on
+// the next line.
+std::string shortened_path(std::string_view path, std::size_t surplus, std::size_t width) {
+    const std::size_t own = own_name_start(path);
+    const std::string_view folder = path.substr(0, own > 0 ? own - 1 : 0);
+    const std::string_view name = path.substr(folder.size());  // from its slash on
+    if (name.size() + ELLIPSIS.size() > width) return middle_shortened(path, surplus);
+    if (folder.empty()) return std::string(path);
+    const std::string short_folder = middle_shortened(folder, surplus);
+    if (short_folder.size() < folder.size()) return short_folder + std::string(name);
+    if (folder.size() > ELLIPSIS.size()) return std::string(ELLIPSIS) + std::string(name);
+    return std::string(path);
 }
 
 void split_into(std::vector<std::string>& lines, std::string text, std::size_t width) {
@@ -63,14 +73,20 @@ std::vector<std::string> fitted_lines(std::string_view message, std::string_view
     std::string text = table::escaped(message);
     const std::string escaped_path = table::escaped(raw_path);
     std::string_view path = escaped_path;
-    // The path itself, or its directory when the message names that.
+    // The path itself, or its directory when the message names that: a folder's own name is
+    // no name that must stay whole.
     std::size_t at = path.empty() ? std::string::npos : text.find(path);
+    bool names_kept = true;
     if (at == std::string::npos && path.rfind('/') != std::string_view::npos) {
         path = path.substr(0, path.rfind('/'));
         at = path.empty() ? std::string::npos : text.find(path);
+        names_kept = false;
     }
     if (text.size() > width && at != std::string::npos) {
-        text.replace(at, path.size(), shortened_path(path, text.size() - width));
+        const std::size_t surplus = text.size() - width;
+        text.replace(
+            at, path.size(),
+            names_kept ? shortened_path(path, surplus, width) : middle_shortened(path, surplus));
     }
     std::vector<std::string> lines;
     split_into(lines, text, width);
@@ -130,25 +146,39 @@ void show_until_next_key(std::string_view message, std::string_view path, std::s
 }
 
 bool ask_yes_no(std::string_view question, std::string_view path) {
-    const int row = prompt_row();
-    // Room behind the question for a blank and the bracketed answer, short of column 80.
+    // Room behind the question's last line for a blank and the bracketed answer, short of
+    // column 80; lines that would fall below the screen start it higher, over what is put back
+    // once it is answered.
     const std::vector<std::string> lines = fitted_lines(question, path, MESSAGE_WIDTH - 6);
-    clear_row(row);
-    print_row = static_cast<int16_t>(row);
-    print_centered(lines.front());
-    const int answer_column = print_column + static_cast<int>(lines.front().size()) + 2;
-    for (std::size_t i = 1; i < lines.size() && row + static_cast<int>(i) <= SCREEN_ROWS; ++i) {
-        clear_row(row + static_cast<int>(i));
-        print_row = static_cast<int16_t>(row + static_cast<int>(i));
-        print_centered(lines[i]);
+    const int count = static_cast<int>(lines.size());
+    const int first = std::min(prompt_row(), SCREEN_ROWS - count + 1);
+    const Screen kept = screen;
+    for (int i = 0; i < count; ++i) {
+        clear_row(first + i);
+        print_row = static_cast<int16_t>(first + i);
+        print_centered(lines[static_cast<std::size_t>(i)]);
     }
-    form::fill_field(0, row, answer_column, " ", YES_OR_NO);
+    const int last = first + count - 1;
+    const int answer_column = print_column + static_cast<int>(lines.back().size()) + 2;
+    form::fill_field(0, last, answer_column, " ", YES_OR_NO);
     menu_state.place = Place::QUESTION;
+    // A terminal too small for the screen shows the question in its notice, and takes the
+    // answers there.
+    const std::string words_before = screen.too_small_words;
+    const std::string keys_before = screen.too_small_keys;
+    screen.too_small_words = table::escaped(question);
+    screen.too_small_keys = "YyNn\x1b";
     form::edit_form(1);
+    screen.too_small_words = words_before;
+    screen.too_small_keys = keys_before;
     const bool yes =
         form::abort_requested == 0 && table::to_upper(form::field_buffers[0][0]) == 'Y';
     form::abort_requested = 0;
-    clear_row(row);
+    for (int row = first; row <= last; ++row) {
+        const auto at = static_cast<std::size_t>(row - 1);
+        screen.cells[at] = kept.cells[at];
+    }
+    clear_row(prompt_row());
     return yes;
 }
 

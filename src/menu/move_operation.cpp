@@ -1,5 +1,6 @@
 #include "menu/move_operation.h"
 
+#include "console/frames.h"
 #include "console/screen.h"
 #include "menu/command_prompt.h"
 #include "menu/edits.h"
@@ -11,6 +12,9 @@ namespace menu {
 namespace {
 
 using namespace console;
+
+constexpr std::string_view CARRYING =
+    "Carry it with the arrows, Home and End; Enter leaves it, Esc puts it back";
 
 // Where a key takes the row, with no wrap at either end.
 int moved_to(Move move, int at, int count) {
@@ -45,6 +49,10 @@ void move_operation(Editing& editing) {
     const int16_t from = editing.selected_index;
     const int count = editing.table.count;
     int at = from;
+    // The picker's heading gives way to what the keys do now.
+    clear_row(prompt_row());
+    print_row = static_cast<int16_t>(prompt_row());
+    print_centered(CARRYING);
     highlight(menu_layout.first_row + at);
     for (;;) {
         menu_state.place = Place::PICKER;

@@ -1,30 +1,29 @@
 #include "program/command_line.h"
 
-#include <getopt.h>
-
 #include <array>
 #include <cstdlib>
 #include <vector>
 
 #include "menu/commands.h"
+#include "program/options.h"
+#include "table/text.h"
 
 namespace program {
 
 namespace {
 
-enum LongOnly { NO_MOUSE = 256, CHECK, PRINT, IMAGE, PARTITION, DRIVE, DOSBOX };
+enum Option { HELP, VERSION, NO_MOUSE, CHECK, PRINT, IMAGE, PARTITION, DRIVE, DOSBOX };
 
-constexpr auto OPTIONS = std::to_array<option>({
-    {"help", no_argument, nullptr, 'h'},
-    {"image", required_argument, nullptr, IMAGE},
-    {"partition", required_argument, nullptr, PARTITION},
-    {"drive", required_argument, nullptr, DRIVE},
-    {"dosbox", required_argument, nullptr, DOSBOX},
-    {"version", no_argument, nullptr, 'V'},
-    {"check", no_argument, nullptr, CHECK},
-    {"print", no_argument, nullptr, PRINT},
-    {"no-mouse", no_argument, nullptr, NO_MOUSE},
-    {nullptr, 0, nullptr, 0},
+constexpr auto OPTIONS = std::to_array<OptionSpec>({
+    {"help", 'h', false, HELP},
+    {"version", 'V', false, VERSION},
+    {"check", 0, false, CHECK},
+    {"print", 0, false, PRINT},
+    {"no-mouse", 0, false, NO_MOUSE},
+    {"image", 0, true, IMAGE},
+    {"partition", 0, true, PARTITION},
+    {"drive", 0, true, DRIVE},
+    {"dosbox", 0, true, DOSBOX},
 });
 
 CommandLine wrong(std::string problem) {
@@ -34,80 +33,65 @@ CommandLine wrong(std::string problem) {
     return line;
 }
 
-bool known_long_option(std::string_view name) {
-    for (const option& known : OPTIONS) {
-        if (known.name != nullptr && name == known.name) return true;
-    }
-    return false;
-}
-
 // A partition number: 1 to 128.
-bool partition_number(const char* text, int& number) {
+bool partition_number(const std::string& text, int& number) {
     char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 128) return false;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < 1 || value > 128) return false;
     number = static_cast<int>(value);
     return true;
 }
 
-std::string refused_option(char** argv) {
-    const std::string_view word = argv[optind - 1];
-    const std::size_t equals = word.find('=');
-    if (word.starts_with("--") && equals != std::string_view::npos &&
-        known_long_option(word.substr(2, equals - 2))) {
-        return "option '" + std::string(word.substr(0, equals)) + "' doesn't allow an argument";
+// Takes one option into the line; false with the problem in it.
+bool take(const GivenOption& given, CommandLine& line, bool& help, bool& version, bool& check,
+          bool& print) {
+    switch (given.id) {
+        case HELP:
+            help = true;
+            break;
+        case VERSION:
+            version = true;
+            break;
+        case CHECK:
+            check = true;
+            break;
+        case PRINT:
+            print = true;
+            break;
+        case NO_MOUSE:
+            line.mouse = false;
+            break;
+        case IMAGE:
+            line.image = given.value;
+            break;
+        case DRIVE:
+            line.drives.push_back(given.value);
+            break;
+        case DOSBOX:
+            line.dosbox = given.value;
+            break;
+        case PARTITION:
+            if (!partition_number(given.value, line.partition)) {
+                line.wrong = "invalid partition number '" + table::escaped(given.value) + "'";
+                return false;
+            }
+            break;
+        default:
+            break;
     }
-    if (word.starts_with("--") && equals == std::string_view::npos &&
-        known_long_option(word.substr(2))) {
-        return "option '" + std::string(word) + "' requires an argument";
-    }
-    if (optopt != 0) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
-    return "unrecognized option '" + std::string(word) + "'";
+    return true;
 }
 
 }  // namespace
 
 CommandLine read_command_line(int argc, char** argv) {
+    const ReadOptions read = read_options(OPTIONS, argc, argv);
+    if (!read.wrong.empty()) return wrong(read.wrong);
     CommandLine line;
+    line.operands = read.operands;
     bool help = false, version = false, check = false, print = false;
-    opterr = 0;  // the messages are this program's own
-    optind = 0;  // from the start, each time it is called
-    for (;;) {
-        const int got = getopt_long(argc, argv, "hV", OPTIONS.data(), nullptr);
-        if (got == -1) break;
-        switch (got) {
-            case 'h':
-                help = true;
-                break;
-            case 'V':
-                version = true;
-                break;
-            case CHECK:
-                check = true;
-                break;
-            case PRINT:
-                print = true;
-                break;
-            case NO_MOUSE:
-                line.mouse = false;
-                break;
-            case IMAGE:
-                line.image = optarg;
-                break;
-            case DRIVE:
-                line.drives.emplace_back(optarg);
-                break;
-            case DOSBOX:
-                line.dosbox = optarg;
-                break;
-            case PARTITION:
-                if (!partition_number(optarg, line.partition)) {
-                    return wrong(std::string("invalid partition number '") + optarg + "'");
-                }
-                break;
-            default:
-                return wrong(refused_option(argv));
-        }
+    for (const GivenOption& given : read.options) {
+        if (!take(given, line, help, version, check, print)) return wrong(line.wrong);
     }
     if (help || version) {
         line.request = help ? Request::HELP : Request::VERSION;
@@ -115,10 +99,10 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (check && print) return wrong("--check and --print cannot be used together");
     if (line.partition != 0 && !line.image) return wrong("--partition needs --image");
-    if (argc - optind > 1)
-        return wrong(std::string("one table file at most: '") + argv[optind + 1] +
+    if (line.operands.size() > 1)
+        return wrong("one table file at most: '" + table::escaped(line.operands[1]) +
                      "' is one too many");
-    if (optind < argc) line.table_argument = argv[optind];
+    if (!line.operands.empty()) line.table_argument = line.operands.front();
     if (check) line.request = Request::CHECK;
     if (print) line.request = Request::PRINT;
     return line;

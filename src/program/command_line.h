@@ -13,7 +13,8 @@ enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, WRONG };
 
 struct CommandLine {
     Request request = Request::EDIT;
-    std::optional<std::string_view> table_argument;
+    std::optional<std::string> table_argument;
+    std::vector<std::string> operands;  // every table file named
     bool mouse = true;  // --no-mouse leaves the terminal's own mouse selection alone
     // --image IMAGE: the table is inside this disk image, at the table argument's path;
     // --partition N: in that partition of it (0: the first FAT file system).

@@ -24,13 +24,20 @@
 namespace {
 
 constexpr int EXIT_CANNOT_START = 1;
+
+// One line on standard error, every byte of it escaped where a terminal would act on it.
+void say(const std::string& what) {
+    std::fprintf(stderr, "tavelo-edit: %s\n", table::escaped(what).c_str());
+}
 constexpr int EXIT_WRONG_CALL = 2;
 
 // The table the run works on, a file or one inside a disk image; false with why when the
 // image cannot be used.
 bool choose_table(const program::CommandLine& line, std::string& reason) {
     if (!line.image) {
-        program::locate_table(line.table_argument);
+        program::locate_table(line.table_argument
+                                  ? std::optional<std::string_view>(*line.table_argument)
+                                  : std::nullopt);
         return true;
     }
     const table::ImageChoice choice{
@@ -56,7 +63,7 @@ bool choose_drives(const program::CommandLine& line, std::string& reason) {
 int answer_on_table(const program::CommandLine& line, int (*answer)(table::TableStore&)) {
     std::string reason;
     if (!choose_drives(line, reason) || !choose_table(line, reason)) {
-        std::fprintf(stderr, "tavelo-edit: %s\n", table::escaped(reason).c_str());
+        say(reason);
         return EXIT_WRONG_CALL;
     }
     return answer(table::table_store());
@@ -101,8 +108,9 @@ void keep_what_is_unsaved() {
     std::string reason;
     const std::string kept = program::keep_session(reason);
     if (!kept.empty())
-        std::fprintf(stderr, "tavelo-edit: the changes were kept in %s\n", kept.c_str());
-    if (!reason.empty()) std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+        std::fprintf(stderr, "tavelo-edit: the changes were kept in %s\n",
+                     table::escaped(kept).c_str());
+    if (!reason.empty()) say(reason);
 }
 
 // The run ended from outside: the terminal first, then the unsaved changes, with a second
@@ -124,13 +132,13 @@ int edit(const program::CommandLine& line) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::string reason;
     if (!choose_drives(line, reason)) {
-        std::fprintf(stderr, "tavelo-edit: %s\n", table::escaped(reason).c_str());
+        say(reason);
         return EXIT_WRONG_CALL;
     }
     // An image that cannot be used is said on the row below the prompt, like a read error.
     choose_table(line, reason);
     if (!console::start_terminal(reason, line.mouse)) {
-        std::fprintf(stderr, "tavelo-edit: %s\n", reason.c_str());
+        say(reason);
         return EXIT_CANNOT_START;
     }
     table::save_stop_requested = console::ending_signal_pending;
@@ -143,13 +151,13 @@ int edit(const program::CommandLine& line) {
         console::set_cursor_shape(console::CURSOR_NORMAL);
         console::stop_terminal(true);
         const std::string& note = program::program_state.closing_note;
-        if (!note.empty()) std::fprintf(stderr, "tavelo-edit: %s\n", note.c_str());
+        if (!note.empty()) say(note);
         table::table_store().release();
     } catch (const std::exception& failure) {
         // The terminal comes back, and what was not saved is kept.
         console::stop_terminal(false);
         console::let_signals_end_the_run();
-        std::fprintf(stderr, "tavelo-edit: %s\n", failure.what());
+        say(failure.what());
         keep_what_is_unsaved();
         return EXIT_CANNOT_START;
     }

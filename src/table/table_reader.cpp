@@ -152,7 +152,9 @@ void visit_the_rest(LineReader& reader, TableLine& line, long number, LoadResult
     }
 }
 
-void read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
+// Reads the header and the rows; true when a line ended the table before the file's end (the
+// lines from there on are not written back).
+bool read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
                const LineVisitor& visit) {
     TableLine line;
     if (visit) line.raw_keep = RAW_KEEP;
@@ -167,15 +169,15 @@ void read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
     for (;;) {
         const int64_t got = read_table_line(reader, ROW_KEEPS, line);
         if (got < 0) note_read_failure(result, reader);
-        if (got <= 0) return;
+        if (got <= 0) return false;
         ++number;
         const bool ends = line.first_byte < 32;
         if (ends || t.count == MAX_OPERATIONS) {
-            if (!visit) return;
+            if (!visit) return true;
             const LineRole role = ends ? LineRole::ENDS_TABLE : LineRole::PAST_LAST_ROW;
             visit(ReadLine{line, got, role, 0, number, 0});
             visit_the_rest(reader, line, number, result, visit);
-            return;
+            return true;
         }
         const auto row = static_cast<std::size_t>(t.count);
         result.stored_fields[row] = take_row(t, line, row);
@@ -302,8 +304,12 @@ LoadResult load_table(TableStore& store, OperationTable& table, const LineVisito
     // The buffer is large: on the heap, not on the stack.
     const auto reader = std::make_unique<LineReader>();
     start_reading(*reader, *opened.bytes);
-    read_rows(table, *reader, result, visit);
+    const bool ended_early = read_rows(table, *reader, result, visit);
     result.end_mark = reader->end_mark;
+    // The mark stood in place of the line end of a line that is not written back: behind the
+    // last line written it keeps that line's own end, so that no row reads differently.
+    if (ended_early && result.end_mark == EndMark::IN_PLACE_OF_LINE_END)
+        result.end_mark = EndMark::AFTER_LAST_LINE;
     const int closed = opened.bytes->close();
     if (closed != 0 && result.read_error == 0) {
         result.read_error = closed;

@@ -54,24 +54,60 @@ std::string shell_quoted(std::string_view text) {
     return quoted + "'";
 }
 
+namespace {
+
+std::string octal(unsigned char byte) {
+    const char digits[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                           static_cast<char>('0' + ((byte >> 3) & 7)),
+                           static_cast<char>('0' + (byte & 7)), '\0'};
+    return digits;
+}
+
+// The length of the UTF-8 character at the start of text that is no control character (C1
+// included), or 0 when its bytes are none.
+std::size_t printable_character(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t least = 0;
+    if (first >= 0xC2 && first <= 0xDF) length = 2, least = 0x80;
+    if (first >= 0xE0 && first <= 0xEF) length = 3, least = 0x800;
+    if (first >= 0xF0 && first <= 0xF4) length = 4, least = 0x10000;
+    if (length == 0 || text.size() < length) return 0;
+    char32_t code = first & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte & 0x3Fu);
+    }
+    const bool control = code >= 0x80 && code <= 0x9F;
+    if (code < least || control || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    return length;
+}
+
+}  // namespace
+
 std::string escaped(std::string_view text) {
     std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n')
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == '\n') {
             out += "\\n";
-        else if (byte == '\t')
+        } else if (byte == '\t') {
             out += "\\t";
-        else if (byte == '\r')
+        } else if (byte == '\r') {
             out += "\\r";
-        else if (byte < 32 || byte == 127) {
-            const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
-                                  static_cast<char>('0' + ((byte >> 3) & 7)),
-                                  static_cast<char>('0' + (byte & 7)), '\0'};
-            out += octal;
+        } else if (byte < 32 || byte == 127) {
+            out += octal(byte);
+        } else if (byte < 128) {
+            out += text[at];
+        } else if (const std::size_t length = printable_character(text.substr(at)); length > 0) {
+            out += text.substr(at, length);
+            at += length;
+            continue;
         } else {
-            out += c;
+            out += octal(byte);  // no character of its own, or one a terminal acts on
         }
+        ++at;
     }
     return out;
 }

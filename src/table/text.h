@@ -36,8 +36,9 @@ struct DecimalReader {
     int16_t result() const { return static_cast<int16_t>(value); }
 };
 
-// The text with its control characters as escapes (\n, \t, \r, \033 and the like), for a
-// file name shown to the user.
+// The text with its control characters as escapes (\n, \t, \r, \033 and the like), and each
+// byte that is no UTF-8 character or one of the C1 controls as \ooo: what reaches a terminal
+// from a file, a field, a name or an argument.
 std::string escaped(std::string_view text);
 
 // The text as a shell reads it back as one word: in single quotes where it holds anything but

@@ -301,6 +301,35 @@ class TooSmall(AdditionsCase):
                                  "no piece of a frame: " + line)
 
 
+    def test_a_question_in_a_small_terminal_is_shown_and_answered_there(self):
+        self.write("menu.tbl", START)
+        with self.editor("menu.tbl") as t:
+            t.wait_for_text("Alpha")
+            t.keys("d", "Enter")
+            t.wait_for(lambda: "Alpha" not in t.text(), what="the row deleted")
+            t.resize(40, 10)
+            t.wait_for_text("this one is 40x10")
+            self.assertIn("Esc ends the run.", t.text())
+            t.keys("Escape")
+            t.wait_for_text("Discard the changes? (Y/N)")
+            t.keys("y")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(self.read("menu.tbl"), START)
+
+    def test_the_recovery_question_at_start_in_a_small_terminal(self):
+        self.write("menu.tbl", START)
+        self.write("menu.tbl.save", START.replace(b"Alpha", b"Omega"))
+        later = os.path.getmtime(self.path("menu.tbl")) + 5
+        os.utime(self.path("menu.tbl.save"), (later, later))
+        with self.editor("menu.tbl", width=40, height=10) as t:
+            t.wait_for_text("use them? (Y/N)")
+            t.keys("n")
+            t.wait_for_text("Esc ends the run.")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertTrue(os.path.exists(self.path("menu.tbl.save")), "the copy is kept")
+
+
 class Suspend(AdditionsCase):
     def test_ctrl_z_then_fg_in_an_interactive_shell_brings_the_screen_back(self):
         self.write("menu.tbl", START)

@@ -1,7 +1,10 @@
 """Where DOS keeps its tables: FAT file systems, DOS letter case, the end-of-file mark, and
 tables inside disk images."""
 import os
+import re
+import shlex
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -275,6 +278,277 @@ class DiskImages(MediaCase):
                 self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD)
                 self.assertEqual(self.listing(image), before, "the new name is gone again")
                 self.assert_clean(image)
+
+
+def root_entries(image):
+    """The root folder's entries of a FAT12/16 image: (offset of the entry, 11-byte name)."""
+    with open(image, "rb") as f:
+        boot = f.read(512)
+        sector = int.from_bytes(boot[11:13], "little")
+        reserved = int.from_bytes(boot[14:16], "little")
+        fats = boot[16]
+        count = int.from_bytes(boot[17:19], "little")
+        fat_sectors = int.from_bytes(boot[22:24], "little")
+        root = sector * (reserved + fats * fat_sectors)
+        f.seek(root)
+        data = f.read(count * 32)
+    return [(root + i, data[i:i + 11]) for i in range(0, len(data), 32) if data[i] not in (0, 0xE5)]
+
+
+def run_editor(*args, cwd, env=None, timeout=30):
+    return subprocess.run([TAVELO_EDIT, *args], cwd=cwd, capture_output=True, text=True,
+                          timeout=timeout, env={**os.environ, **(env or {})})
+
+
+def wait_for_words(t, words):
+    """Waits for words on the screen, wherever its rows wrap them."""
+    t.wait_for(lambda: words in " ".join(t.text().split()), what=repr(words))
+
+
+class ImageFaults(MediaCase):
+    """What once went wrong inside disk images, each mended."""
+
+    def floppy(self, table=OLD):
+        image = self.path("fd.img")
+        if os.path.exists(image):
+            os.unlink(image)
+        make_floppy(image, table)
+        return image
+
+    def fake_mtools(self, program, rule):
+        """A wrapper on PATH that applies rule (shell) before the real program."""
+        fake = self.path("fake")
+        os.makedirs(fake, exist_ok=True)
+        with open(os.path.join(fake, program), "w") as f:
+            f.write(f"#!/bin/sh\n{rule}\nexec {shutil.which(program)} \"$@\"\n")
+        os.chmod(os.path.join(fake, program), 0o755)
+        return {"PATH": fake + ":" + os.environ["PATH"]}
+
+    def test_a_damaged_file_system_is_asked_about_before_anything_is_written(self):
+        image = self.floppy()
+        mtools("mcopy", "-i", image, "-", "::OTHER.BIN", data=b"other file")
+        entries = dict((name, at) for at, name in root_entries(image))
+        with open(image, "r+b") as f:  # OTHER.BIN now starts in TAVELO.TBL's cluster
+            f.seek(entries[b"TAVELO  TBL"] + 26)
+            cluster = f.read(2)
+            f.seek(entries[b"OTHER   BIN"] + 26)
+            f.write(cluster)
+        self.assertNotEqual(subprocess.run(["fsck.fat", "-n", image], capture_output=True).returncode,
+                            0, "the test's image is damaged")
+        with open(image, "rb") as f:
+            damaged = f.read()
+        with self.editor("--image", "fd.img") as t:
+            t.wait_for_text("Old one")
+            t.keys("d", "Enter")
+            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
+            t.keys("q")
+            t.wait_for_text("fd.img has a damaged file system: write into it anyway? (Y/N)")
+            t.keys("n")
+            t.wait_for_text("(A,C,D,T,Q)")
+            with open(image, "rb") as f:
+                self.assertEqual(f.read(), damaged, "nothing written")
+            t.keys("q")
+            t.wait_for_text("damaged file system")
+            t.keys("y")
+            self.assertEqual(t.wait_exit(), 0)
+
+    def test_the_dos_attributes_are_kept_and_read_only_is_asked_about(self):
+        image = self.floppy()
+        mtools("mattrib", "-i", image, "+r", "+h", "+s", "::TAVELO.TBL")
+        with self.editor("--image", "fd.img") as t:
+            t.wait_for_text("Old one")
+            t.keys("d", "Enter")
+            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
+            t.keys("q")
+            t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N)")
+            t.keys("y")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD_AFTER_D)
+        attributes = mtools("mattrib", "-i", image, "::TAVELO.TBL").decode()
+        self.assertEqual(attributes.split("::")[0].split(), ["A", "SHR"], attributes)
+
+    def test_what_mtools_would_read_otherwise_is_refused(self):
+        self.floppy()
+        for inside, said in [("*.TBL", "holds *, which mtools reads as a wildcard"),
+                             ("MENU?.TBL", "holds ?"), ("[AB].TBL", "holds [")]:
+            with self.subTest(inside=inside):
+                done = run_editor("--check", "--image", "fd.img", inside, cwd=self.dir)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(said, done.stderr)
+
+    def test_w_in_the_image_notation_writes_into_the_image(self):
+        image = self.floppy()
+        with self.editor("--image", "fd.img") as t:
+            t.wait_for_text("Old one")
+            t.keys("w")
+            t.wait_for_text("Write to")
+            t.keys("C-y")
+            t.type("fd.img:\\GAMES\\BACKUP.TBL")
+            t.keys("Enter")
+            t.wait_for_text("Written to fd.img:\\GAMES\\BACKUP.TBL")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(mtools("mcopy", "-i", image, "::GAMES/BACKUP.TBL", "-"), OLD)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["fd.img"], "no host file of that name")
+        self.assert_clean_image(image)
+
+    def assert_clean_image(self, image):
+        check = subprocess.run(["fsck.fat", "-n", image], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout)
+
+    def test_an_ending_signal_during_a_slow_save_ends_the_run_at_once(self):
+        image = self.floppy()
+        started = self.path("started")
+        # The new name written, then mtools hangs: the editor must not wait for it.
+        env = self.fake_mtools("mcopy", f'case "$*" in *"- ::"*) {shutil.which("mcopy")} "$@"; '
+                                        f'touch {started}; sleep 30; exit 0;; esac')
+        with self.editor("--image", "fd.img", env=env) as t:
+            t.wait_for_text("Old one")
+            t.keys("d", "Enter")
+            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
+            t.tmux("send-keys", "-t", "S", "q")
+            t.wait_for(lambda: os.path.exists(started), what="the slow write")
+            sent = time.monotonic()
+            os.kill(t.program_pid(), signal.SIGTERM)
+            self.assertEqual(t.wait_exit(), 128 + signal.SIGTERM)
+            self.assertLess(time.monotonic() - sent, 2.0, "ended at once, not after mtools")
+            self.assertIn("the changes were kept in fd.img:\\TAVELO.TBL.save", t.text())
+        self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD, "the old table")
+        self.assertEqual(self.read("fd.img:\\TAVELO.TBL.save"), OLD_AFTER_D)
+        # Another file written into the image since: the copy is offered all the same, and
+        # what the stopped save left is named.
+        mtools("mcopy", "-i", image, "-", "::LATER.TXT", data=b"later")
+        with self.editor("--image", "fd.img") as t:
+            wait_for_words(t, "fd.img:\\TAVELO.TBL.save holds changes that were not saved")
+            t.keys("n")
+            t.wait_for(lambda: re.search(r"fd\.img:\\TAV[A-Z0-9]{5}\.NEW is a table a stopped "
+                                         r"save left", t.text()), what="the leftover named")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+
+    def test_only_regular_files_are_read_as_images_and_configurations(self):
+        os.mkfifo(self.path("fifo"))
+        for args, said in [(["--image", "fifo"], "fifo is not a regular file or a block device"),
+                           (["--drive", "A=fifo"], "fifo is not a regular file or a block device"),
+                           (["--dosbox", "fifo"], "fifo is not a regular file"),
+                           (["--dosbox", "/dev/zero"], "/dev/zero is not a regular file"),
+                           (["--dosbox", "."], "is a directory, not a DOSBox configuration")]:
+            with self.subTest(args=args):
+                done = run_editor("--check", *args, "menu.tbl", cwd=self.dir, timeout=10)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(said, done.stderr)
+
+    def test_a_full_image_says_that_it_is_full(self):
+        image = self.floppy()
+        free = int(re.search(rb"([\d ]+) bytes free", mtools("mdir", "-i", image, "::")).group(1)
+                   .replace(b" ", b""))
+        mtools("mcopy", "-i", image, "-", "::FILLER.BIN", data=b"f" * free)
+        with self.editor("--image", "fd.img") as t:
+            t.wait_for_text("Old one")
+            t.keys("d", "Enter")
+            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
+            t.keys("q")
+            wait_for_words(t, "Not saved: fd.img is full: the new table does not fit into it")
+            t.keys("Escape")
+            t.wait_for_text("Discard the changes?")
+            t.keys("y")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD)
+        self.assert_clean_image(image)
+
+    def test_a_read_only_image_is_asked_about_and_fails_clearly(self):
+        os.chmod(self.dir, 0o755)
+        for who, argv, saved in [("root", [TAVELO_EDIT], True),
+                                 ("another user", ["setpriv", "--reuid=65534", "--regid=65534",
+                                                   "--clear-groups", TAVELO_EDIT], False)]:
+            with self.subTest(who=who):
+                image = self.floppy()
+                os.chmod(image, 0o444)
+                with self.editor(*argv[1:], "--image", "fd.img", program=argv[0]) as t:
+                    t.wait_for_text("Old one")
+                    t.keys("d", "Enter")
+                    t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
+                    t.keys("q")
+                    t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N)")
+                    t.keys("y")
+                    if saved:
+                        self.assertEqual(t.wait_exit(), 0)
+                        continue
+                    wait_for_words(t, "Not saved: cannot write into fd.img: Permission denied")
+                    self.assertIn("W writes the table to another file", t.text())
+                    t.keys("Escape")
+                    t.wait_for_text("Discard the changes?")
+                    t.keys("y")
+                    self.assertEqual(t.wait_exit(), 0)
+                self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"),
+                                 OLD_AFTER_D if saved else OLD)
+
+    def test_the_start_suggests_the_check_that_works_for_an_image(self):
+        self.floppy(OLD + b"\x07 a line that ends the table\r\n")
+        with self.editor("--image", "fd.img") as t:
+            wait_for_words(t, "will change when saved: tavelo-edit --check --image fd.img")
+            command = re.search(r"tavelo-edit --check (--image .*)", " ".join(t.text().split()))
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+        words = shlex.split(command.group(1).strip())
+        done = run_editor("--check", *words, cwd=self.dir)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("ends the table", done.stdout)
+
+    def test_a_flock_on_the_image_is_noticed(self):
+        image = self.floppy()
+        holder = subprocess.Popen(
+            ["python3", "-c", "import fcntl, sys, time\n"
+             "f = open(sys.argv[1], 'rb'); fcntl.flock(f, fcntl.LOCK_SH)\n"
+             "print('held', flush=True); time.sleep(60)", image], stdout=subprocess.PIPE)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        with self.editor("--image", "fd.img") as t:
+            t.wait_for_text("Old one")
+            t.keys("q")
+            t.wait_for_text("fd.img is in use by another program: replace the table in it? (Y/N)")
+            t.keys("n")
+            t.wait_for_text("(A,C,D,T,Q)")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+
+    def test_a_table_in_another_partition_is_pointed_to(self):
+        image = self.path("hd.img")
+        with open(image, "wb") as f:
+            f.truncate(64 << 20)
+        subprocess.run(["sfdisk", "-q", image], input=b"start=2048, size=40960, type=6\n"
+                       b"start=43008, type=6\n", check=True, capture_output=True)
+        for start in (2048, 43008):
+            subprocess.run(["mkfs.vfat", "--offset", str(start), image, str(20480 if start == 2048
+                            else 10240)], check=True, capture_output=True)
+        mtools("mcopy", "-i", f"{image}@@{43008 * 512}", "-", "::TAVELO.TBL", data=OLD)
+        done = run_editor("--check", "--image", "hd.img", cwd=self.dir)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("hd.img:\\TAVELO.TBL: No such file or directory; partition 2 holds one: "
+                      "--partition 2", done.stderr)
+        self.assertEqual(run_editor("--check", "--image", "hd.img", "--partition", "2",
+                                    cwd=self.dir).returncode, 0)
+        with self.editor("--image", "hd.img") as t:
+            wait_for_words(t, "partition 2 holds one: --partition 2")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+
+    def test_a_failing_read_back_gives_mtools_own_reason(self):
+        image = self.floppy()
+        env = self.fake_mtools("mcopy", 'case "$*" in *".NEW -"*) '
+                                        'echo "I/O error at sector 42" >&2; exit 1;; esac')
+        with self.editor("--image", "fd.img", env=env) as t:
+            t.wait_for_text("Old one")
+            t.keys("d", "Enter")
+            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
+            t.keys("q")
+            wait_for_words(t, "cannot read the new table back from fd.img:\\TAV")
+            wait_for_words(t, ".NEW: I/O error at sector 42")
+            t.keys("Escape")
+            t.wait_for_text("Discard the changes?")
+            t.keys("y")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD)
 
 
 if __name__ == "__main__":

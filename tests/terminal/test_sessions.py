@@ -142,6 +142,94 @@ class Recovery(SessionCase):
             self.assertEqual(t.wait_exit(), 0)
 
 
+    def newer(self, name, seconds=5):
+        later = time.time() + seconds
+        os.utime(self.path(name), (later, later))
+
+    def test_every_copy_is_offered_one_after_the_other(self):
+        self.write("menu.tbl", OLD)
+        second = OLD_AFTER_D.replace(b"Old two", b"New two")
+        self.write("menu.tbl.save", OLD_AFTER_D)
+        self.write("menu.tbl.save.1", second)
+        self.newer("menu.tbl.save", 5)
+        self.newer("menu.tbl.save.1", 10)
+        with self.editor("menu.tbl") as t:
+            t.wait_for_text("menu.tbl.save.1 holds changes that were not saved: use them? (Y/N)")
+            t.keys("n")
+            t.wait_for_text(self.QUESTION)
+            t.keys("y")
+            t.wait_for(lambda: "Old one" not in t.text() and "Old two" in t.text(),
+                       what="the copy's table")
+            t.keys("q")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(self.read("menu.tbl"), OLD_AFTER_D)
+        # The other copy is still offered, under the number the used one left free.
+        self.assertEqual(sorted(os.listdir(self.dir)), ["menu.tbl", "menu.tbl.save"])
+        self.assertEqual(self.read("menu.tbl.save"), second)
+        self.newer("menu.tbl.save", 20)
+        with self.editor("menu.tbl") as t:
+            t.wait_for_text(self.QUESTION)
+            t.keys("y")
+            t.wait_for_text("New two")
+            t.keys("q")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(self.read("menu.tbl"), second)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["menu.tbl"])
+
+    def test_what_is_no_copy_of_ones_own_is_named_and_left_alone(self):
+        hostile = b"15,0,0,Menu\r\nF,P,Format,C,\\,FORMAT.COM,C: /Q\r\n"
+        cases = {
+            "another user's": ("it", "another user made it"),
+            "a symbolic link": ("link", "it is a symbolic link"),
+            "a FIFO": ("fifo", "it is not a regular file"),
+            "larger than any table": ("large", "it is larger than any table"),
+            "not what the editor writes": ("text", "it is not a copy tavelo-edit wrote"),
+        }
+        for what, (kind, said) in cases.items():
+            with self.subTest(what=what):
+                for entry in os.listdir(self.dir):
+                    os.unlink(self.path(entry))
+                self.write("menu.tbl", OLD)
+                copy = self.path("menu.tbl.save")
+                if kind == "it":
+                    self.write("menu.tbl.save", hostile)
+                    os.chown(copy, 65534, 65534)
+                elif kind == "link":
+                    self.write("target.tbl", hostile)
+                    os.symlink("target.tbl", copy)
+                elif kind == "fifo":
+                    os.mkfifo(copy)
+                elif kind == "large":
+                    self.write("menu.tbl.save", OLD + b"X, ,Pad,,,P.EXE," + b"p" * 9000 + b"\r\n")
+                else:
+                    self.write("menu.tbl.save", b"15,0,0,Menu\r\nF,P,Format,  ,,F.COM,\r\n\r\n")
+                if kind != "fifo":
+                    os.utime(copy, (time.time() + 5, time.time() + 5), follow_symlinks=False)
+                with self.editor("menu.tbl") as t:
+                    t.wait_for_text("menu.tbl.save was left alone: " + said)
+                    self.assertNotIn("use them?", t.text())
+                    self.assertIn("Old one", t.text())
+                    t.keys("Escape")
+                    self.assertEqual(t.wait_exit(), 0)
+                self.assertTrue(os.path.lexists(copy), "left where it was")
+
+    def test_copies_of_two_tables_never_share_a_name_in_the_state_folder(self):
+        state = self.path("state")
+        names = []
+        for folder in ["a/x%/%y", "a/x%%/y"]:
+            tables = self.path(folder)
+            os.makedirs(tables)
+            os.chmod(self.write(folder + "/t.tbl", OLD), 0o644)
+            os.chmod(tables, 0o555)  # the copy cannot go beside the table
+            t = self.start_and_delete(*NOBODY[1:], TAVELO_EDIT, "t.tbl", program=NOBODY[0],
+                                      cwd=tables, env={"XDG_STATE_HOME": state})
+            os.kill(t.program_pid(), signal.SIGHUP)
+            self.assertEqual(t.wait_exit(), 128 + signal.SIGHUP)
+            names = sorted(os.listdir(os.path.join(state, "tavelo-edit")))
+        self.assertEqual(len(names), 2, names)
+        self.assertNotIn(".save.1", " ".join(names), "two names, not one numbered twice")
+
+
 class WriteElsewhere(SessionCase):
     def test_w_writes_to_the_path_typed_and_q_saves_there_afterwards(self):
         self.write("menu.tbl", OLD)

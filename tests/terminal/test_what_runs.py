@@ -97,6 +97,65 @@ class CheckWithDrives(TreeCase):
         self.assertLessEqual(len(folders), 12, "".join(folders))
 
 
+class DriveForms(TreeCase):
+    """Drives as DOSBox makes them: ISO images, names alike but for case, what a row holds."""
+
+    def test_a_cd_rom_image_is_a_drive_that_is_looked_into(self):
+        disc = self.path("disc")
+        os.makedirs(os.path.join(disc, "SETUP"))
+        with open(os.path.join(disc, "SETUP", "INSTALL.EXE"), "wb") as f:
+            f.write(b"MZ")
+        subprocess.run(["genisoimage", "-quiet", "-o", self.path("cd.iso"), disc], check=True,
+                       capture_output=True)
+        self.write("menu.tbl", b"15,0,0,CD\r\nI,P,Install,D,\\SETUP,INSTALL,\r\n"
+                               b"N,P,Nothing,D,\\SETUP,NONE.EXE,\r\n")
+        for kind in ["iso", "cdrom"]:
+            with self.subTest(kind=kind):
+                with open(self.path("dosbox.conf"), "w") as f:
+                    f.write(f"[autoexec]\nmount c dos\nimgmount d cd.iso -t {kind}\n")
+                done = self.check("--dosbox", "dosbox.conf")
+                self.assertEqual(done.stdout.splitlines(), [
+                    "menu.tbl:3: D:\\SETUP\\NONE.EXE not found (D: is " + self.path("cd.iso") + ")"])
+
+    def test_names_alike_but_for_case_are_found_as_dosbox_finds_them(self):
+        os.makedirs(self.path("two"))
+        for name in ["Game.EXE", "GAME.exe"]:  # which one DOSBox calls GAME~1.EXE: the second
+            with open(os.path.join(self.path("two"), name), "wb") as f:
+                f.write(b"MZ")
+        entries = [e for e in os.listdir(self.path("two"))]
+        self.write("menu.tbl", b"15,0,0,Two\r\nG,P,Game,C,\\,GAME.EXE,\r\n"
+                               b"H,P,Its twin,C,\\,GAME~1.EXE,\r\n")
+        done = self.check("--drive", "C=two")
+        self.assertEqual(len(entries), 2)
+        self.assertEqual(done.stdout.splitlines(), [
+            "menu.tbl:3: C:\\GAME~1.EXE names a ~N alias, which changes when the folder changes"])
+
+    def test_what_a_row_and_an_argument_hold_reaches_the_terminal_escaped(self):
+        self.write("menu.tbl", b"15,0,0,Hostile\r\nE,P,Escape,C,\\U\x1b[31m,X.EXE,\r\n")
+        done = self.check("--drive", "C=dos")
+        self.assertNotIn("\x1b", done.stdout)
+        self.assertIn("folder C:\\U\\033[31M not found", done.stdout)
+        for args in (["--image", "x\x1b[2J.img"], ["--dosbox", "c\x1b[2J.conf"],
+                     ["--drive", "C=d\x1b[2J"], ["--partition", "\x1b[2J", "--image", "a"],
+                     ["--\x1b[2J"]):
+            with self.subTest(args=args):
+                done = self.check(*args)
+                self.assertEqual(done.returncode, 2)
+                self.assertNotIn("\x1b", done.stderr)
+                self.assertIn("\\033[2J", done.stderr)
+
+    def test_a_relative_mount_is_taken_from_the_current_folder_and_said_so(self):
+        with open(self.path("dosbox.conf"), "w") as f:
+            f.write("[autoexec]\nmount c dos\n")
+        elsewhere = self.path("elsewhere")
+        os.makedirs(os.path.join(elsewhere, "dos", "GAMES"))
+        done = subprocess.run([TAVELO_EDIT, "--check", "--dosbox", self.path("dosbox.conf"),
+                               self.path("menu.tbl")], cwd=elsewhere, capture_output=True,
+                              text=True)
+        self.assertIn("(C: is " + os.path.join(elsewhere, "dos") + ")", done.stdout)
+        self.assertIn("relative mount folders were taken from the current folder", done.stderr)
+
+
 class InTheEditor(TreeCase):
     def test_a_change_to_a_missing_program_and_an_add_with_a_repeated_letter_are_said(self):
         self.write("menu.tbl", TABLE.split(b"C,P,Commander")[0])  # rows A and B
