@@ -38,6 +38,10 @@ F10 = b"\x1b[21~"
 INSERT = b"\x1b[2~"
 
 
+class BenchError(Exception):
+    """A measurement that is not what its row names: the bench fails instead of printing it."""
+
+
 class Program:
     """One run of a program in its own 80x25 pseudo-terminal."""
 
@@ -95,6 +99,29 @@ class Program:
         os.write(self.fd, data)
         return self.drain(quiet)
 
+    def text(self):
+        return "\n".join("".join(cell[0] for cell in row) for row in self.model.snapshot()[0])
+
+    def wait_for(self, words, timeout=30.0):
+        """Reads until the model shows words; the time they were complete, from the start."""
+        deadline = time.monotonic() + timeout
+        while words not in self.text():
+            if time.monotonic() > deadline:
+                raise BenchError(f"never showed {words!r}:\n{self.text()}")
+            ready, _, _ = select.select([self.fd], [], [], 0.5)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                raise BenchError(f"ended before showing {words!r}")
+            self.received += len(chunk)
+            self.model.feed(chunk)
+            self.last_byte = time.monotonic()
+        return (self.last_byte - self.started) * 1000
+
     def peak_memory_kb(self):
         with open(f"/proc/{self.pid}/status") as f:
             for line in f:
@@ -122,6 +149,29 @@ def fmt(values, unit="", digits=1):
     return f"{m:.{digits}f}{unit} ({lo:.{digits}f}-{hi:.{digits}f})"
 
 
+MTOOLS = {**os.environ, "MTOOLS_SKIP_CHECK": "1"}
+DOWN_BURST = 1000
+
+
+def timed(argv, cwd, env=None, stdin=None):
+    """Wall time of one run to its end, in ms."""
+    started = time.monotonic()
+    subprocess.run(argv, cwd=cwd, env=env, stdin=stdin, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    return (time.monotonic() - started) * 1000
+
+
+def pipeline_ms(image, cwd):
+    """A bare mcopy read of the table piped into a bare mcopy write of it."""
+    started = time.monotonic()
+    reader = subprocess.Popen(["mcopy", "-i", image, "::TAVELO.TBL", "-"], stdout=subprocess.PIPE,
+                              env=MTOOLS, cwd=cwd)
+    subprocess.run(["mcopy", "-o", "-i", image, "-", "::TAVELO.TBL"], stdin=reader.stdout,
+                   env=MTOOLS, cwd=cwd, check=True)
+    reader.wait()
+    return (time.monotonic() - started) * 1000
+
+
 class Bench:
     def __init__(self, build, rounds):
         build = os.path.abspath(build)
@@ -130,14 +180,28 @@ class Bench:
         self.table_bench = os.path.join(build, "bench", "table_file_bench")
         self.rounds = rounds
         self.work = tempfile.mkdtemp(prefix="tavelo-bench-")
-        self.table = os.path.join(self.work, "absent.tbl")  # the built-in table
         self.goals = []
+        self.folders = 0
 
-    def editor_run(self):
-        return Program([self.editor, self.table], self.work)
+    # Every run in a folder of its own: nothing one leaves (a copy of unsaved changes) is seen
+    # by the next.
+    def fresh(self):
+        self.folders += 1
+        folder = os.path.join(self.work, f"run{self.folders}")
+        os.mkdir(folder)
+        return folder
+
+    def editor_run(self, table=None, cwd=None, env=None, args=()):
+        cwd = cwd or self.fresh()
+        argv = [self.editor, *args] + ([table] if table else [os.path.join(cwd, "absent.tbl")])
+        return Program(argv, cwd, env)
 
     def minimal_run(self):
-        return Program([self.minimal], self.work)
+        return Program([self.minimal], self.fresh())
+
+    def expect(self, program, words, what):
+        if words not in program.text():
+            raise BenchError(f"{what}: the screen does not show {words!r}:\n{program.text()}")
 
     # 1. the first screen
     def first_screen(self):
@@ -146,10 +210,12 @@ class Bench:
         ratios = []
         for _ in range(self.rounds):
             pair = {}
-            for name, start, quit_keys in [("editor", self.editor_run, [ESC]),
-                                           ("minimal", self.minimal_run, [CTRL_Q])]:
+            for name, start, quit_keys, words in [
+                    ("editor", self.editor_run, [ESC], "(A,C,D,T,Q)"),
+                    ("minimal", self.minimal_run, [CTRL_Q], "Operations")]:
                 p = start()
                 screen = p.drain(quiet=0.15)
+                self.expect(p, words, f"first screen of the {name} program")
                 elapsed = (p.last_byte - p.started) * 1000
                 times[name].append(elapsed)
                 sizes[name].append(len(screen))
@@ -159,8 +225,8 @@ class Bench:
         return times, sizes, ratios
 
     # 2. every change of screen against its physical minimum
-    def twenty_rows(self):
-        path = os.path.join(self.work, "twenty.tbl")
+    def twenty_rows(self, folder):
+        path = os.path.join(folder, "twenty.tbl")
         with open(path, "wb") as f:
             f.write(b"14,1,1,Twenty operations\r\n")
             for i in range(20):
@@ -168,18 +234,21 @@ class Bench:
                         % (ord("A") + i, i, i, i))
         return path
 
-    def first_frame(self, table, env=None):
-        p = Program([self.editor, table], self.work, env)
+    def first_frame(self, table=None, env=None):
+        folder = self.fresh()
+        p = self.editor_run(table(folder) if callable(table) else table, folder, env)
         before = p.model.snapshot()
         sent = p.drain(quiet=0.2)
+        self.expect(p, "(A,C,D,T,Q)", "the first frame")
         result = (len(sent), minimum(before, p.model.snapshot()))
         return p, result
 
-    def editor_change(self, prelude, keys, table=None):
-        p, _ = self.first_frame(table or self.table)
+    def editor_change(self, prelude, keys, words, table=None):
+        p, _ = self.first_frame(table)
         for k in prelude:
             p.key(k)
         result = p.change(keys)
+        self.expect(p, words, f"after {keys!r}")
         p.finish(ESC, ESC, ESC, b"y")
         return result
 
@@ -190,51 +259,52 @@ class Bench:
         m.finish(CTRL_Q)
         return sent
 
-    def closing_screen(self, env=None):
-        p, _ = self.first_frame(self.table, env)
-        sent = p.key(ESC, quiet=0.3)
-        before_exit = len(sent)
-        return p, sent, before_exit
+    CHANGES = [
+        # name, prelude, keys, what the screen shows after them, the table
+        ("picker move", [b"c"], DOWN, "Pick an operation to CHANGE", None),
+        ("picker move, 20 operations", [b"c"], DOWN, "Pick an operation to CHANGE", "twenty"),
+        ("ten picker moves sent at once", [b"c"], DOWN * 10, "Pick an operation to CHANGE", None),
+        ("move step (M)", [b"m", ENTER], DOWN, "Carry it with the arrows", None),
+        ("move step (M), 20 operations", [b"m", ENTER], DOWN, "Carry it with the arrows",
+         "twenty"),
+        ("open the operation form (Add)", [b"a", ENTER], b"a", "THE OPERATION", None),
+        ("open the operation form (Change)", [b"c"], ENTER, "THE OPERATION", None),
+        ("typed character, overwrite", [b"a", ENTER, b"a", TAB], b"x", "THE OPERATION", None),
+        ("typed character, insert", [b"a", ENTER, b"a", TAB, INSERT], b"x", "THE OPERATION",
+         None),
+        ("Tab in the form", [b"a", ENTER, b"a"], TAB, "THE OPERATION", None),
+        ("title question", [], b"t", "Title", None),
+        ("foreground color screen", [b"t"], ENTER, "FOREGROUND COLORS", None),
+        ("background color screen", [b"t", ENTER], ENTER, "BACKGROUND COLORS", None),
+        ("back to the menu from the colors", [b"t", ENTER], ESC, "(A,C,D,T,Q)", None),
+        ("back to the menu from a form", [b"c", ENTER], F10, "(A,C,D,T,Q)", None),
+        ("help screen", [], F1, "KEYS AT THE COMMAND PROMPT", None),
+    ]
+    MINIMAL_CHANGES = {"picker move": DOWN, "typed character, overwrite": b"x"}
 
     def changes(self):
         rows = []
-        p, first = self.first_frame(self.table)
+        p, first = self.first_frame()
         p.finish(ESC)
         m = self.minimal_run()
         minimal_first = len(m.drain(quiet=0.15))
         m.finish(CTRL_Q)
         rows.append(("first frame, built-in table", *first, minimal_first))
-        p, first20 = self.first_frame(self.twenty_rows())
+        p, first20 = self.first_frame(self.twenty_rows)
         p.finish(ESC)
         rows.append(("first frame, 20 operations", *first20, None))
-        rows.append(("picker move", *self.editor_change([b"c"], DOWN),
-                     self.minimal_change(DOWN)))
-        rows.append(("picker move, 20 operations",
-                     *self.editor_change([b"c"], DOWN, self.twenty_rows()), None))
-        rows.append(("ten picker moves sent at once", *self.editor_change([b"c"], DOWN * 10), None))
-        rows.append(("move step (M)", *self.editor_change([b"m", ENTER], DOWN), None))
-        rows.append(("move step (M), 20 operations",
-                     *self.editor_change([b"m", ENTER], DOWN, self.twenty_rows()), None))
-        rows.append(("open the operation form (Add)", *self.editor_change([b"a", ENTER], b"a"), None))
-        rows.append(("open the operation form (Change)", *self.editor_change([b"c"], ENTER), None))
-        rows.append(("typed character, overwrite",
-                     *self.editor_change([b"a", ENTER, b"a", TAB], b"x"), self.minimal_change(b"x")))
-        rows.append(("typed character, insert",
-                     *self.editor_change([b"a", ENTER, b"a", TAB, INSERT], b"x"), None))
-        rows.append(("Tab in the form", *self.editor_change([b"a", ENTER, b"a"], TAB), None))
-        rows.append(("title question", *self.editor_change([], b"t"), None))
-        rows.append(("foreground color screen", *self.editor_change([b"t"], ENTER), None))
-        rows.append(("background color screen", *self.editor_change([b"t", ENTER], ENTER), None))
-        rows.append(("back to the menu from the colors", *self.editor_change([b"t", ENTER], ESC),
-                     None))
-        rows.append(("back to the menu from a form", *self.editor_change([b"c", ENTER], F10), None))
-        rows.append(("help screen", *self.editor_change([], F1), None))
-        p, _ = self.first_frame(self.table)
+        for name, prelude, keys, words, table in self.CHANGES:
+            minimal = self.MINIMAL_CHANGES.get(name)
+            rows.append((name, *self.editor_change(prelude, keys, words,
+                                                   self.twenty_rows if table else None),
+                         None if minimal is None else self.minimal_change(minimal)))
+        p, _ = self.first_frame()
         rows.append(("resize to 100x30", *p.resize(30, 100), None))
         p.finish(ESC)
-        p, _ = self.first_frame(self.table)
+        p, _ = self.first_frame()
         before = p.model.snapshot()
         sent = p.key(ESC, quiet=0.3)
+        self.expect(p, "Released under the MIT License", "the closing screen")
         p.finish()
         # Printed onto the user's own screen, which it may not clear.
         rows.append(("closing screen at exit", len(sent),
@@ -242,7 +312,7 @@ class Bench:
         return rows
 
     def vt100_closing_screen(self):
-        p, _ = self.first_frame(self.table, {**ENV, "TERM": "vt100"})
+        p, _ = self.first_frame(None, {**ENV, "TERM": "vt100"})
         sent = p.key(ESC, quiet=0.3)
         p.finish()
         return b"$<" in sent
@@ -253,6 +323,7 @@ class Bench:
         p.drain(quiet=0.15)
         for k in [b"a", ENTER, b"a", TAB] + [b"m"] * 46:
             p.key(k, quiet=0.02)
+        self.expect(p, "THE OPERATION", "the form the 50 keys type into")
         editor = p.peak_memory_kb()
         p.finish(ESC, ESC)
         m = self.minimal_run()
@@ -265,20 +336,23 @@ class Bench:
 
     # 4. instructions under callgrind
     def instructions(self, argv, keys, quit_keys):
-        log = os.path.join(self.work, "callgrind.log")
+        folder = self.fresh()
+        log = os.path.join(folder, "callgrind.log")
         p = Program(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                     f"--log-file={log}", *argv], self.work)
+                     f"--log-file={log}", *argv], folder)
         p.drain(quiet=1.0, timeout=60)
         for k in keys:
             p.key(k, quiet=0.3)
         p.finish(*quit_keys)
         with open(log) as f:
             found = re.search(r"Collected\s*:\s*(\d+)", f.read())
-        return int(found.group(1)) if found else 0
+        if not found:
+            raise BenchError("callgrind counted nothing")
+        return int(found.group(1))
 
     def callgrind(self):
         prelude = [b"a", ENTER, b"a", TAB]
-        editor_argv = [self.editor, self.table]
+        editor_argv = [self.editor, "absent.tbl"]
         e0 = self.instructions(editor_argv, [], [ESC])
         e_prelude = self.instructions(editor_argv, prelude, [ESC, ESC])
         e50 = self.instructions(editor_argv, prelude + [b"k"] * 50, [ESC, ESC])
@@ -296,9 +370,11 @@ class Bench:
             if match:
                 value = float(match.group(2)) * {"ns": 1e-3, "us": 1.0, "ms": 1e3}[match.group(3)]
                 times[match.group(1)] = value
+        if not times:
+            raise BenchError("the table file benchmark printed nothing")
         counts = []
         for rounds in (0, 100):
-            log = os.path.join(self.work, "tables.log")
+            log = os.path.join(self.fresh(), "tables.log")
             subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
                             f"--log-file={log}", self.table_bench, "--rounds", str(rounds)],
                            capture_output=True)
@@ -306,9 +382,182 @@ class Bench:
                 counts.append(int(re.search(r"Collected\s*:\s*(\d+)", f.read()).group(1)))
         return times, (counts[1] - counts[0]) / 100
 
+    # 6. tables inside disk images, through a pseudo-terminal, against bare mtools
+    def make_image(self, folder, hard_disk):
+        table = b"15,0,0,Image\r\n" + b"".join(
+            b"%c,P,Operation %d,C,\\DIR,PROG.EXE,\r\n" % (ord("A") + i, i) for i in range(20))
+        path = os.path.join(folder, "hd.img" if hard_disk else "fd.img")
+        if hard_disk:
+            with open(path, "wb") as f:
+                f.truncate(512 << 20)
+            subprocess.run(["sfdisk", "-q", path], input=b"start=2048, type=c\n", check=True,
+                           capture_output=True)
+            subprocess.run(["mkfs.vfat", "-F", "32", "--offset", "2048", path], check=True,
+                           capture_output=True)
+            where = path + "@@1M"
+        else:
+            subprocess.run(["mkfs.vfat", "-C", path, "1440"], check=True, capture_output=True)
+            where = path
+        subprocess.run(["mcopy", "-i", where, "-", "::TAVELO.TBL"], input=table, env=MTOOLS,
+                       check=True)
+        return path, where
+
+    def image_session_ms(self, folder, image):
+        """Start on the image, move a row (M, Enter, Down, Enter), Q: to the process's end."""
+        p = Program([self.editor, "--image", image], folder)
+        # Keys typed before the terminal is raw would be changed on their way: they go once
+        # the prompt is drawn (found in the bytes, the model is not kept up on this route).
+        seen = b""
+        while b"(A,C,D,T,Q)" not in seen:
+            ready, _, _ = select.select([p.fd], [], [], 10)
+            if not ready:
+                raise BenchError(f"no prompt on {image}")
+            seen += os.read(p.fd, 65536)
+        os.write(p.fd, b"m" + ENTER + DOWN + ENTER + b"q")
+        while True:
+            ready, _, _ = select.select([p.fd], [], [], 10)
+            try:
+                if not ready or not os.read(p.fd, 65536):
+                    break
+            except OSError:
+                break
+        _, status = os.waitpid(p.pid, 0)
+        elapsed = (time.monotonic() - p.started) * 1000
+        os.close(p.fd)
+        if status != 0:
+            raise BenchError(f"the session on {image} ended with {status}")
+        return elapsed
+
+    def images(self):
+        rows = []
+        for hard_disk, kind in ((False, "floppy"), (True, "512 MB hard disk")):
+            folder = self.fresh()
+            image, where = self.make_image(folder, hard_disk)
+            ours, bare, printed, read = [], [], [], []
+            for _ in range(self.rounds):
+                ours.append(self.image_session_ms(folder, image))
+                bare.append(pipeline_ms(where, folder))
+                printed.append(timed([self.editor, "--print", "--image", image], folder))
+                read.append(timed(["mcopy", "-i", where, "::TAVELO.TBL", "-"], folder, MTOOLS))
+            moved = subprocess.run(["mcopy", "-i", where, "::TAVELO.TBL", "-"], env=MTOOLS,
+                                   capture_output=True).stdout
+            if not moved.startswith(b"15,0,0,Image\r\nB,P,Operation 1,"):
+                raise BenchError(f"the moves did not reach the {kind} image: {moved[:60]!r}")
+            rows.append((f"open + move + Q through a pty, {kind} image", ours, "bare mcopy read | mcopy -o",
+                         bare, 3.0))
+            rows.append((f"--print --image, {kind}", printed, "bare mcopy read", read, 1.5))
+        return rows
+
+    # 7. start-up in a large folder, a large table, --check of a large folder, a burst of keys
+    def first_frame_ms(self, argv, cwd):
+        p = Program(argv, cwd)
+        elapsed = p.wait_for("(A,C,D,T,Q)")
+        kb = p.peak_memory_kb()
+        p.finish(ESC)
+        return elapsed, kb
+
+    def large_folder(self, entries):
+        folder = self.fresh()
+        for n in range(entries):
+            open(os.path.join(folder, f"entry{n:06d}.dat"), "w").close()
+        return folder
+
+    def start_up(self):
+        rows = []
+        empty, large = self.fresh(), self.large_folder(10000)
+        table = b"15,0,0,Here\r\nA,P,Alpha,,,A.EXE,\r\n"
+        for folder in (empty, large):
+            for name in ("tavelo.tbl", "menu.tbl"):
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(table)
+        for argv, what in (([self.editor], "no argument"), ([self.editor, "menu.tbl"],
+                                                            "a file given")):
+            ours, alone = [], []
+            for _ in range(self.rounds):
+                ours.append(self.first_frame_ms(argv, large)[0])
+                alone.append(self.first_frame_ms(argv, empty)[0])
+            rows.append((f"start in a folder of 10,000 entries, {what}", ours,
+                         "the same in an empty folder", alone, 1.2))
+        return rows
+
+    def big_table(self):
+        folder = self.fresh()
+        big = os.path.join(folder, "big.tbl")
+        with open(big, "wb") as f:
+            f.write(b"15,1,1,Big\r\n")
+            for i in range(10000):
+                f.write(b"%c,P,Operation number %d,C,\\DIR,PROG.EXE,%s\r\n"
+                        % (ord("A") + i % 26, i, b"p" * 6000))
+        small = self.twenty_rows(folder)
+        ours, twenty, ours_kb, twenty_kb = [], [], [], []
+        for _ in range(self.rounds):
+            elapsed, kb = self.first_frame_ms([self.editor, big], folder)
+            ours.append(elapsed)
+            ours_kb.append(kb)
+            elapsed, kb = self.first_frame_ms([self.editor, small], folder)
+            twenty.append(elapsed)
+            twenty_kb.append(kb)
+        size = os.path.getsize(big) >> 20
+        return [(f"first frame of a {size} MB table (10,000 rows)", ours, "a 20-row table", twenty,
+                 2.0),
+                (f"peak memory, {size} MB table", ours_kb, "a 20-row table", twenty_kb, 1.2)]
+
+    def check_large_folder(self):
+        folder = self.fresh()
+        drive = os.path.join(folder, "dos")
+        big = os.path.join(drive, "BIG")
+        os.makedirs(big)
+        for n in range(100000):
+            open(os.path.join(big, f"F{n}.EXE"), "w").close()
+        with open(os.path.join(folder, "menu.tbl"), "wb") as f:
+            f.write(b"15,0,0,Big\r\n" + b"".join(b"%c,P,Row %d,C,\\BIG,F%d.EXE,\r\n"
+                                                 % (65 + i, i, i * 4999) for i in range(20)))
+        ours, kernel = [], []
+        for _ in range(self.rounds):
+            ours.append(timed([self.editor, "--check", "--drive", "C=dos", "menu.tbl"], folder))
+            kernel.append(timed(["ls", "-f", big], folder))
+        return [("--check with a rows' folder of 100,000 entries", ours,
+                 "the kernel's readdir of it (ls -f)", kernel, 1.5)]
+
+    def burst_calls(self, folder, keys):
+        """System calls of a run that opens the picker and then gets keys, under strace."""
+        trace = os.path.join(folder, f"trace{len(keys)}")
+        p = Program(["strace", "-f", "-c", "-o", trace, self.editor, "absent.tbl"], folder)
+        p.wait_for("(A,C,D,T,Q)")
+        p.key(b"c", quiet=0.3)
+        if keys:
+            p.key(keys, quiet=1.0)
+        self.expect(p, "Pick an operation to CHANGE", "the burst of moves")
+        p.finish(ESC, ESC)
+        return self.strace_total(trace)
+
+    def key_burst(self):
+        """System calls per key of a burst of Down keys in the picker: the run with the burst
+        against the same run without it."""
+        folder = self.fresh()
+        return (self.burst_calls(folder, DOWN * DOWN_BURST) - self.burst_calls(folder, b"")) / DOWN_BURST
+
+    @staticmethod
+    def strace_total(path):
+        with open(path) as f:
+            for line in f:
+                if line.strip().endswith("total"):
+                    return int(line.split()[2])
+        raise BenchError("strace counted nothing")
+
     def goal(self, what, figure, limit, unit=""):
         met = figure <= limit
         self.goals.append((what, figure, limit, unit, met))
+
+    def side_by_side(self, rows):
+        print(f"   {'route':50} {'ours':>10} {'reference':>10} {'ratio':>6}")
+        for name, ours, reference_name, reference, limit in rows:
+            ratios = [a / max(b, 1e-9) for a, b in zip(ours, reference)]
+            unit = " kB" if name.startswith("peak memory") else " ms"
+            print(f"   {name:50} {statistics.median(ours):8.1f}{unit} "
+                  f"{statistics.median(reference):8.1f}{unit} {statistics.median(ratios):6.2f}"
+                  f"   ({reference_name})")
+            self.goal(f"{name} / {reference_name}", statistics.median(ratios), limit, "x")
 
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
@@ -359,31 +608,28 @@ class Bench:
             print("\n4. Instructions: valgrind is not installed")
 
         times, instructions = self.table_file()
-        images = {name: us for name, us in times.items() if "/" in name}
-        times = {name: us for name, us in times.items() if "/" not in name}
         print("\n5. Full table (20 rows, full-width cells), file in "
               + ("/dev/shm" if os.access("/dev/shm", os.W_OK) else "/tmp"))
         for name, us in times.items():
             print(f"   {name:14} {us:8.1f} us")
         print(f"   load and save: {instructions:,.0f} instructions")
         self.goal("full table load and save", sum(times.values()) / 1000, 1.0, " ms")
-        print("\n6. The full table inside a disk image: open, Q's look and save, against a bare"
-              " mcopy read and write")
-        for arg, kind in (("0", "1.44 MB floppy"), ("1", "512 MB hard disk")):
-            ours = images.get(f"ImageOpenAndSave/{arg}")
-            bare = images.get(f"BareMcopyReadAndWrite/{arg}")
-            if ours is None or bare is None:
-                print(f"   {kind}: not measured (mtools, dosfstools or fdisk missing?)")
-                continue
-            print(f"   {kind:18} editor {ours / 1000:6.1f} ms   bare mcopy {bare / 1000:6.1f} ms")
-            self.goal(f"open and save in a {kind} image / bare mcopy", ours / bare, 3.0, "x")
         self.goal("full table load and save, instructions", instructions, 300000)
+
+        print("\n6. Tables inside disk images, side by side with bare mtools")
+        self.side_by_side(self.images())
+        print("\n7. Start-up, a large table, --check of a large folder")
+        self.side_by_side(self.start_up() + self.big_table() + self.check_large_folder())
+        per_key = self.key_burst()
+        print(f"\n8. A burst of {DOWN_BURST:,} keys: {per_key:.2f} system calls a key")
+        self.goal("system calls per key in a burst", per_key, 3.0)
 
         print("\nGoals")
         for what, figure, limit, unit, met in self.goals:
-            print(f"   {what:58} {figure:12,.2f}{unit}  (at most {limit:,}{unit})  "
+            print(f"   {what:70} {figure:12,.2f}{unit}  (at most {limit:,}{unit})  "
                   f"{'met' if met else 'missed'}")
         shutil.rmtree(self.work, True)
+        return all(met for *_, met in self.goals)
 
 
 def main():
@@ -391,7 +637,14 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--rounds", type=int, default=7)
     args = parser.parse_args()
-    Bench(args.build, args.rounds).run()
+    bench = Bench(args.build, args.rounds)
+    try:
+        met = bench.run()
+    except BenchError as failure:
+        shutil.rmtree(bench.work, True)
+        print(f"\nThe bench failed: {failure}", file=sys.stderr)
+        sys.exit(1)
+    sys.exit(0 if met else 1)
 
 
 if __name__ == "__main__":

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "table/image_store.h"
-#include "table/mtools.h"
 #include "table/table_file.h"
 #include "table/table_state.h"
 #include "table/text.h"
@@ -58,58 +56,6 @@ void BM_SaveFullTable(benchmark::State& state) {
     std::remove(table::table_name().c_str());
 }
 BENCHMARK(BM_SaveFullTable);
-
-// A table inside a disk image: a 1.44 MB floppy, or a 512 MB hard disk with its FAT partition
-// at 1 MiB, made here; its bytes against a bare mcopy read and write of the same file.
-struct Image {
-    std::string path;
-    std::string mtools_argument;
-};
-
-Image make_image(bool hard_disk) {
-    const char* directory = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    Image image;
-    image.path = std::string(directory) + "/tavelo-bench-" + std::to_string(::getpid()) +
-                 (hard_disk ? "-hd.img" : "-fd.img");
-    const std::string made = hard_disk ? "truncate -s 512M " + image.path +
-                                             " && echo 'start=2048, type=c' | sfdisk -q " +
-                                             image.path + " && mkfs.vfat -F 32 --offset 2048 " +
-                                             image.path + " >/dev/null 2>&1"
-                                       : "mkfs.vfat -C " + image.path + " 1440 >/dev/null";
-    if (std::system(made.c_str()) != 0) std::abort();
-    image.mtools_argument = hard_disk ? image.path + "@@1048576" : image.path;
-    table::restore_built_in_table();
-    fill_full_table();
-    const std::string text = table::table_file_text(table::operation_table);
-    table::run_mtools({"mcopy", "-o", "-i", image.mtools_argument, "-", "::TAVELO.TBL"}, text);
-    return image;
-}
-
-void BM_ImageOpenAndSave(benchmark::State& state) {
-    const Image image = make_image(state.range(0) != 0);
-    std::string reason;
-    if (!table::choose_image_table(image.path, "", 0, reason)) std::abort();
-    for (auto _ : state) {
-        table::load_table(table::table_store(), table::operation_table);
-        benchmark::DoNotOptimize(table::table_store().identity(table::table_name()));  // Q's look
-        if (!table::save_table(table::table_store(), table::operation_table).saved) std::abort();
-    }
-    table::reset_table_state();
-    std::remove(image.path.c_str());
-}
-BENCHMARK(BM_ImageOpenAndSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareMcopyReadAndWrite(benchmark::State& state) {
-    const Image image = make_image(state.range(0) != 0);
-    for (auto _ : state) {
-        const table::MtoolsRun read =
-            table::run_mtools({"mcopy", "-i", image.mtools_argument, "::TAVELO.TBL", "-"});
-        table::run_mtools({"mcopy", "-o", "-i", image.mtools_argument, "-", "::TAVELO.TBL"},
-                          read.output);
-    }
-    std::remove(image.path.c_str());
-}
-BENCHMARK(BM_BareMcopyReadAndWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

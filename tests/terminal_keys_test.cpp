@@ -1,7 +1,7 @@
-// Key decoding fed the reads curses would make, without a terminal.
+// Key decoding fed the bytes a terminal sends, without a terminal.
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <string>
 #include <vector>
 
 #include "console/keys.h"
@@ -9,140 +9,113 @@
 #include "console/terminal_keys.h"
 #include "console/terminal_state.h"
 
-#include <curses.h>
-
 namespace {
 
 using namespace console;
 
-std::deque<CursesRead> typed_behind;
-
-CursesRead waiting() {
-    if (typed_behind.empty()) return {ERR, 0};
-    const CursesRead next = typed_behind.front();
-    typed_behind.pop_front();
-    return next;
-}
+// What tmux-256color's terminfo says of a few keys, as curses would hand it over.
+const KeySequences SEQUENCES = key_sequences({{"kcuu1", "\033OA"},
+                                              {"kf1", "\033OP"},
+                                              {"kf58", "\033[21;3~"},
+                                              {"kcbt", "\033[Z"},
+                                              {"kHOM5", "\033[1;5H"},
+                                              {"kbs", "\177"},
+                                              {"kmous", "\033[M"}});
 
 struct KeyCase {
     const char* what;
-    CursesRead read;
-    std::deque<CursesRead> behind;
+    std::string typed;
     bool utf8;
     int expected;
+    std::size_t used;
 };
 
-TEST(TerminalKeys, WhatCursesDeliversBecomesThePcKeyCode) {
+TEST(TerminalKeys, TheBytesTypedBecomeThePcKeyCodes) {
     const std::vector<KeyCase> cases{
-        {"arrow up", {KEY_CODE_YES, KEY_UP}, {}, true, KEYCODE_UP},
-        {"F1", {KEY_CODE_YES, static_cast<wint_t>(KEY_F(1))}, {}, true, KEYCODE_F1},
-        {"Alt-F10", {KEY_CODE_YES, static_cast<wint_t>(KEY_F(58))}, {}, true, KEYCODE_ALT_F10},
-        {"Shift-Tab", {KEY_CODE_YES, KEY_BTAB}, {}, true, KEYCODE_SHIFT_TAB},
-        {"the suspend key is byte 26", {KEY_CODE_YES, KEY_SUSPEND}, {}, true, 26},
-        {"a key curses knows and the table does not", {KEY_CODE_YES, KEY_HELP}, {}, true, NO_KEY},
-        {"a letter", {OK, 'a'}, {}, true, 'a'},
-        {"DEL is Backspace", {OK, 127}, {}, true, KEYCODE_BACKSPACE},
-        {"Esc alone", {OK, 27}, {}, true, KEYCODE_ESCAPE},
-        {"Esc then x is Alt-X", {OK, 27}, {{OK, 'x'}}, true, -45},
-        {"Esc then 0 is Alt-0", {OK, 27}, {{OK, '0'}}, true, -129},
-        {"an unknown sequence is dropped whole",
-         {OK, 27},
-         {{OK, '['}, {OK, '9'}, {OK, '9'}, {OK, '~'}},
-         true,
-         NO_KEY},
-        {"e acute in UTF-8", {OK, 0xE9}, {}, true, 0x82},
-        {"the house sign is byte 127", {OK, 0x2302}, {}, true, 0x7F},
-        {"a box corner", {OK, 0x2554}, {}, true, 0xC9},
-        {"no code page 437 form", {OK, 0x4E00}, {}, true, 0},
-        {"a byte outside UTF-8", {OK, 0xE9}, {}, false, 0xE9},
-        {"nothing read", {ERR, 0}, {}, true, NO_KEY},
-        {"the wheel turned down",
-         {OK, 27},
-         {{OK, '['},
-          {OK, '<'},
-          {OK, '6'},
-          {OK, '5'},
-          {OK, ';'},
-          {OK, '3'},
-          {OK, ';'},
-          {OK, '4'},
-          {OK, 'M'}},
-         true,
-         KEYCODE_WHEEL_DOWN},
-        {"a click in the 1006 form",
-         {OK, 27},
-         {{OK, '['},
-          {OK, '<'},
-          {OK, '0'},
-          {OK, ';'},
-          {OK, '1'},
-          {OK, '2'},
-          {OK, ';'},
-          {OK, '7'},
-          {OK, 'M'}},
-         true,
-         KEYCODE_CLICK},
-        {"a button let go is no key",
-         {OK, 27},
-         {{OK, '['}, {OK, '<'}, {OK, '0'}, {OK, ';'}, {OK, '1'}, {OK, ';'}, {OK, '1'}, {OK, 'm'}},
-         true,
-         NO_KEY},
+        {"arrow up", "\033OA", true, KEYCODE_UP, 3},
+        {"arrow up, the other form", "\033[A", true, KEYCODE_UP, 3},
+        {"F1", "\033OP", true, KEYCODE_F1, 3},
+        {"Alt-F10", "\033[21;3~", true, KEYCODE_ALT_F10, 7},
+        {"F10, not the start of Alt-F10", "\033[21~", true, KEYCODE_F10, 5},
+        {"Shift-Tab", "\033[Z", true, KEYCODE_SHIFT_TAB, 3},
+        {"Ctrl-Home", "\033[1;5H", true, KEYCODE_CTRL_HOME, 6},
+        {"a key and the next one", "\033OBx", true, KEYCODE_DOWN, 3},
+        {"a letter", "a", true, 'a', 1},
+        {"DEL is Backspace", "\177", true, KEYCODE_BACKSPACE, 1},
+        {"Esc alone", "\033", true, KEYCODE_ESCAPE, 1},
+        {"Esc then x is Alt-X", "\033x", true, -45, 2},
+        {"Esc then 0 is Alt-0", "\0330", true, -129, 2},
+        {"Esc, Esc", "\033\033", true, KEYCODE_ESCAPE, 1},
+        {"an unknown sequence is dropped whole", "\033[99~x", true, NO_KEY, 5},
+        {"an unknown SS3 key is dropped", "\033Oz", true, NO_KEY, 3},
+        {"e acute in UTF-8", "\xC3\xA9", true, 0x82, 2},
+        {"the house sign is byte 127", "\xE2\x8C\x82", true, 0x7F, 3},
+        {"a box corner", "\xE2\x95\x94", true, 0xC9, 3},
+        {"no code page 437 form", "\xE4\xB8\x80", true, 0, 3},
+        {"a byte outside UTF-8", "\xE9", false, 0xE9, 1},
+        {"a click in the X10 form", std::string("\033[M") + char(32) + char(32 + 12) + char(32 + 7),
+         true, KEYCODE_CLICK, 6},
+        {"the X10 wheel up", std::string("\033[M") + char(32 + 64) + char(33) + char(33), true,
+         KEYCODE_WHEEL_UP, 6},
+        {"an X10 release", std::string("\033[M") + char(32 + 3) + char(33) + char(33), true, NO_KEY,
+         6},
+        {"the wheel turned down", "\033[<65;3;4M", true, KEYCODE_WHEEL_DOWN, 10},
+        {"a click in the 1006 form", "\033[<0;12;7M", true, KEYCODE_CLICK, 10},
+        {"a button let go is no key", "\033[<0;1;1m", true, NO_KEY, 9},
     };
-    learn_fixed_keys();
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        terminal.utf8 = c.utf8;
-        typed_behind = c.behind;
-        EXPECT_EQ(decode_key(c.read, waiting), c.expected);
-        EXPECT_TRUE(typed_behind.empty()) << "what was typed behind Esc is taken";
+        const Decoded decoded = decode_key(c.typed, true, SEQUENCES, c.utf8);
+        const Decoded at_last =
+            decoded.kind == Decoded::MORE ? decode_key(c.typed, false, SEQUENCES, c.utf8) : decoded;
+        EXPECT_EQ(at_last.kind, Decoded::KEY);
+        EXPECT_EQ(at_last.key, c.expected);
+        EXPECT_EQ(at_last.used, c.used);
     }
     EXPECT_EQ(click.row, 7) << "the last click's place, 1-based (a release moves it not)";
     EXPECT_EQ(click.column, 12);
-    terminal = {};
     console_state = {};
 }
 
-std::deque<int> bytes_behind;
-std::vector<int> put_back;
-
-int next_byte() {
-    if (bytes_behind.empty()) return -1;
-    const int byte = bytes_behind.front();
-    bytes_behind.pop_front();
-    return byte;
-}
-
-void unread(int byte) {
-    put_back.push_back(byte);
+TEST(TerminalKeys, TheStartOfASequenceOrACharacterWaitsForTheRest) {
+    for (const std::string typed : {"\033", "\033[", "\033O", "\033[21", "\033[<0;1", "\033[M!",
+                                    "\xE2\x95", "\xF0\x9F\x98"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(decode_key(typed, true, SEQUENCES, true).kind, Decoded::MORE);
+        EXPECT_NE(decode_key(typed, false, SEQUENCES, true).kind, Decoded::MORE)
+            << "once the Esc delay is over it is what it is";
+    }
 }
 
 TEST(TerminalKeys, UtfEightIsPutTogetherAndWhatIsNoCharacterIsDropped) {
     const struct {
         const char* what;
-        std::deque<int> bytes;  // the first, then those typed behind it
-        int got;
-        wint_t character;
-        std::vector<int> unread;
+        std::string typed;
+        Decoded::Kind kind;
+        int key;
+        std::size_t used;
     } cases[] = {
-        {"two bytes", {0xC3, 0xA9}, OK, 0xE9, {}},
-        {"three bytes", {0xE2, 0x95, 0x94}, OK, 0x2554, {}},
-        {"four bytes", {0xF0, 0x9F, 0x98, 0x80}, OK, 0x1F600, {}},
-        {"Latin-1 e acute alone", {0xE9}, UNDECODED, 0, {}},
-        {"a lone continuation byte", {0x80}, UNDECODED, 0, {}},
-        {"0xFF", {0xFF}, UNDECODED, 0, {}},
-        {"a lead byte and then a key: the key is kept", {0xE4, 'c'}, UNDECODED, 0, {'c'}},
-        {"an overlong form", {0xE0, 0x80, 0xAF}, UNDECODED, 0, {}},
-        {"a surrogate", {0xED, 0xA0, 0x80}, UNDECODED, 0, {}},
+        {"two bytes", "\xC3\xA9", Decoded::KEY, 0x82, 2},
+        {"four bytes, no code page 437 form", "\xF0\x9F\x98\x80", Decoded::KEY, 0, 4},
+        {"Latin-1 e acute alone, then a key",
+         "\xE9"
+         "c",
+         Decoded::UNDECODED, NO_KEY, 1},
+        {"a lone continuation byte", "\x80", Decoded::UNDECODED, NO_KEY, 1},
+        {"0xFF", "\xFF", Decoded::UNDECODED, NO_KEY, 1},
+        {"a lead byte and then a key: the key is kept",
+         "\xE4"
+         "c",
+         Decoded::UNDECODED, NO_KEY, 1},
+        {"an overlong form", "\xE0\x80\xAF", Decoded::UNDECODED, NO_KEY, 3},
+        {"a surrogate", "\xED\xA0\x80", Decoded::UNDECODED, NO_KEY, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        bytes_behind = c.bytes;
-        const int first = next_byte();
-        put_back.clear();
-        const CursesRead read = utf8_character(first, next_byte, unread);
-        EXPECT_EQ(read.got, c.got);
-        EXPECT_EQ(read.value, c.character);
-        EXPECT_EQ(put_back, c.unread);
+        const Decoded decoded = decode_key(c.typed, true, SEQUENCES, true);
+        EXPECT_EQ(decoded.kind, c.kind);
+        EXPECT_EQ(decoded.key, c.key);
+        EXPECT_EQ(decoded.used, c.used);
     }
 }
 

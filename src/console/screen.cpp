@@ -110,6 +110,11 @@ KeyCode read_key() {
     return backend.read_key != nullptr ? backend.read_key() : KEYCODE_ESCAPE;
 }
 
+void show_screen() {
+    const Backend& backend = console_state.backend;
+    if (backend.show != nullptr) backend.show();
+}
+
 void end_run(int status) {
     if (console_state.ending_status == 0) console_state.ending_status = status;
 }

@@ -43,12 +43,14 @@ struct Screen {
     std::string too_small_keys;  // characters; 27 for Esc
 };
 
-// The outside world: show the model and wait for a key, sound the tone, ring the bell. An
-// empty backend does nothing and reads Esc.
+// The outside world: show the model and wait for a key, sound the tone, ring the bell, and
+// show the model without waiting (before work that follows a screen). An empty backend does
+// nothing and reads Esc.
 struct Backend {
     KeyCode (*read_key)() = nullptr;
     void (*tone)() = nullptr;
     void (*bell)() = nullptr;
+    void (*show)() = nullptr;
 };
 
 // A screen position, 1-based.
@@ -94,6 +96,8 @@ void clear_screen();
 void set_cursor_shape(CursorShape shape);
 KeyCode read_key();
 void beep();
+// Shows the screen as it stands now, without waiting for a key.
+void show_screen();
 
 // A backend's word that the run must end with this status; the first word stands. read_key
 // gives KEYCODE_END_RUN from then on, and the program ends the run.

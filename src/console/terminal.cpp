@@ -29,70 +29,59 @@ namespace console {
 namespace {
 
 constexpr int ESCAPE_DELAY_MS = 25;
+
+// ESCDELAY as curses takes it, or the editor's own.
+int escape_delay() {
+    const char* given = std::getenv("ESCDELAY");
+    if (given == nullptr || *given == '\0') return ESCAPE_DELAY_MS;
+    const int delay = std::atoi(given);
+    return delay > 0 ? delay : ESCAPE_DELAY_MS;
+}
 constexpr int WAIT_SLICE_MS = 100;  // a signal ends any wait for a key within this
 constexpr int TONE_HERTZ = 500;
 constexpr int TONE_MILLISECONDS = 200;
 constexpr int PIT_HERTZ = 1193180;
 
-// Keys are read through a pad: reading through a window would have curses draw it, and the
-// screen is drawn by terminal_output, not by curses.
-WINDOW* key_pad = nullptr;
+// Bytes are read by the editor itself, what is waiting in one read, and decoded by
+// terminal_keys: curses' own reading takes a read and a poll for every byte.
+constexpr std::size_t READ_SIZE = 4096;
 
-// A byte already typed, or -1.
-int waiting_byte() {
-    wtimeout(key_pad, 0);
-    const int got = wgetch(key_pad);
-    wtimeout(key_pad, WAIT_SLICE_MS);
-    return got == ERR || got >= KEY_MIN ? -1 : got;
+enum class Input { GOT, NOTHING, GONE };
+
+volatile std::sig_atomic_t resized = 0;
+
+void note_resize(int) {
+    resized = 1;
 }
 
-void unread_byte(int byte) {
-    ungetch(byte);
-}
-
-// One read: a key curses knows, or a character. Bytes are read one by one and put together
-// here, not by curses' get_wch, which swallows the keys typed behind bytes that are no UTF-8.
-CursesRead curses_read() {
-    const int got = wgetch(key_pad);
-    if (got == ERR) return {ERR, 0};
-    if (got >= KEY_MIN) return {KEY_CODE_YES, static_cast<wint_t>(got)};
-    if (got < 0x80 || !terminal.utf8) return {OK, static_cast<wint_t>(got)};
-    return utf8_character(got, waiting_byte, unread_byte);
-}
-
-CursesRead waiting_read() {
-    wtimeout(key_pad, 0);
-    const CursesRead read = curses_read();
-    wtimeout(key_pad, WAIT_SLICE_MS);
-    return read;
-}
-
-// Keys already typed: the screen is drawn once they are handled, not once for each.
-bool input_waiting() {
+// Waits up to timeout_ms (0: not at all) for bytes and adds what is waiting to typed. A
+// terminal that went away (a hang-up, an error, the end of its input) is GONE.
+Input read_typed(int timeout_ms) {
     pollfd ready{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
+    const int polled = ::poll(&ready, 1, timeout_ms);
+    if (polled <= 0) return Input::NOTHING;  // nothing, or a signal: the caller looks
+    if ((ready.revents & POLLIN) == 0) {
+        return (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? Input::GONE : Input::NOTHING;
+    }
+    char buffer[READ_SIZE];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return Input::NOTHING;
+    if (got <= 0) return Input::GONE;
+    terminal.typed.append(buffer, static_cast<std::size_t>(got));
+    return Input::GOT;
+}
+
+// The terminal's new size, for the presenter and curses.
+void take_new_size() {
+    resized = 0;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    terminal.needs_full_redraw = true;
 }
 
 void terminal_tone();
-
-constexpr int MAX_EMPTY_READS = 3;
-
-// After a read that gave nothing: a terminal that went away reports a hang-up or an error,
-// or input that is ready yet holds no byte (its end), every time. Only that ends the run.
-bool terminal_gone(int& empty_reads) {
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&ready, 1, 0) != 1) {
-        empty_reads = 0;
-        return false;
-    }
-    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
-    int pending = 0;
-    if (::ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0) {
-        empty_reads = 0;
-        return false;
-    }
-    return ++empty_reads > MAX_EMPTY_READS;
-}
 
 constexpr mmask_t MOUSE_EVENTS = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
 constexpr const char* SGR_MOUSE_ON = "\033[?1006h";
@@ -124,8 +113,21 @@ void stop_mouse() {
 void release_terminal() {
     stop_mouse();
     if (const char* reset = capability("Se")) putp(reset);
+    if (const char* local = capability("rmkx")) putp(local);
     curs_set(1);
     endwin();
+}
+
+// The keys send their application sequences (the arrows as ESC O A), as the key table knows.
+void keypad_on() {
+    if (const char* transmit = capability("smkx")) putp(transmit);
+}
+
+// What curses set up and holds in its own buffer (the alternate screen, the keypad and mouse
+// modes) goes out before the first present: hiding the cursor is the call that flushes it.
+void flush_curses() {
+    curs_set(0);
+    terminal.shown_shape = CURSOR_HIDDEN;
 }
 
 // Ctrl-Z: the shell's job control takes over; on fg the screen comes back as it was.
@@ -140,10 +142,12 @@ void suspend() {
     std::raise(SIGTSTP);
     sigaction(SIGTSTP, &own, nullptr);
     refresh();  // curses takes the terminal back: its modes and the alternate screen
+    keypad_on();
     if (terminal.mouse) {
         terminal.mouse = false;
         start_mouse();
     }
+    flush_curses();
     forget_shown_screen();
 }
 
@@ -164,37 +168,46 @@ bool ending_now(bool gone) {
     return true;
 }
 
+// The next key from what is typed; waits for the rest of a sequence that has begun as long
+// as the Esc delay. NO_KEY for nothing (yet), with the tone sounded once for a burst of bytes
+// that are no characters.
+int next_typed_key(bool& garbled) {
+    Decoded decoded = decode_key(terminal.typed, true, terminal.sequences, terminal.utf8);
+    if (decoded.kind == Decoded::MORE) {
+        // The rest of a sequence comes at once, or the key was Esc (or a lone lead byte).
+        if (read_typed(terminal.escape_delay_ms) == Input::GOT) return NO_KEY;
+        decoded = decode_key(terminal.typed, false, terminal.sequences, terminal.utf8);
+    }
+    terminal.typed.erase(0, decoded.used);
+    if (decoded.kind == Decoded::UNDECODED) {
+        if (!garbled) terminal_tone();  // dropped: one tone for a burst, however long
+        garbled = true;
+        return NO_KEY;
+    }
+    return decoded.kind == Decoded::KEY ? decoded.key : NO_KEY;
+}
+
 KeyCode terminal_read_key() {
+    bool garbled = false;
+    bool presented = false;
     for (;;) {
         if (ending_now(false)) return KEYCODE_END_RUN;
-        if (!input_waiting()) present();
-        int key = NO_KEY;
-        int empty_reads = 0;
-        bool garbled = false;
-        for (;;) {
-            const CursesRead read = curses_read();
-            const int got = read.got;
-            const wint_t value = read.value;
-            if (ending_now(false)) return KEYCODE_END_RUN;
-            if (got == ERR) {
-                if (ending_now(terminal_gone(empty_reads))) return KEYCODE_END_RUN;
-                continue;
-            }
-            if (got == UNDECODED) {
-                // Dropped: one tone for a burst, however long.
-                if (!garbled) terminal_tone();
-                garbled = true;
-                continue;
-            }
-            if (got == KEY_CODE_YES && value == KEY_RESIZE) {
-                terminal.needs_full_redraw = true;
-                break;
-            }
-            key = decode_key({got, value}, waiting_read);
-            break;
+        if (resized) {
+            take_new_size();
+            presented = false;
         }
+        // Keys already typed are handled before anything is drawn: a burst is drawn once. The
+        // screen goes out once a wait, not at every slice of it.
+        if (terminal.typed.empty() && read_typed(0) == Input::NOTHING) {
+            if (!presented) present();
+            presented = true;
+            if (ending_now(read_typed(WAIT_SLICE_MS) == Input::GONE)) return KEYCODE_END_RUN;
+            continue;
+        }
+        const int key = next_typed_key(garbled);
         if (key == KEYCODE_CTRL_Z) {
             suspend();
+            presented = false;
             continue;
         }
         if (deliverable(key)) return static_cast<KeyCode>(key);
@@ -255,21 +268,22 @@ bool start_terminal(std::string& reason, bool mouse) {
     raw();
     noecho();
     nonl();
-    key_pad = newpad(1, 1);
-    intrflush(key_pad, FALSE);
-    keypad(key_pad, TRUE);
-    wtimeout(key_pad, WAIT_SLICE_MS);
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(ESCAPE_DELAY_MS);
+    terminal.escape_delay_ms = escape_delay();
+    terminal.typed.clear();
     terminal.colors = terminfo_color_mode();
     learn_terminal_strings();
     learn_keys();
-    // What curses set up (the alternate screen) goes out before the first present.
-    curs_set(0);
+    keypad_on();
+    struct sigaction on_resize {};
+    on_resize.sa_handler = note_resize;
+    sigemptyset(&on_resize.sa_mask);
+    sigaction(SIGWINCH, &on_resize, nullptr);  // no restart: a waiting poll returns
     if (mouse) start_mouse();
+    flush_curses();
     terminal.active = true;
     terminal.needs_full_redraw = true;
     terminal.shown_shape = CURSOR_HIDDEN;
-    set_backend(Backend{terminal_read_key, terminal_tone, terminal_bell});
+    set_backend(Backend{terminal_read_key, terminal_tone, terminal_bell, present});
     return true;
 }
 

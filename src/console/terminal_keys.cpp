@@ -1,35 +1,30 @@
-// Key decoding; includes curses for its key numbers and to teach it sequences.
+// Key decoding from bytes. No curses here: the terminfo strings come in as plain values.
 #include "console/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <string_view>
 
 #include "console/cp437.h"
 #include "console/keys.h"
+#include "console/screen.h"
 #include "console/terminal_state.h"
-
-// After the project's headers: term.h defines a macro for every terminal capability name.
-#include <curses.h>
 
 namespace console {
 
 namespace {
 
-constexpr int PRIVATE_KEY_BASE = 2000;
+constexpr char ESC = '\x1b';
+constexpr unsigned char DELETE_CHARACTER = 127;
 
 struct KeySequence {
     const char* bytes;
     KeyCode code;
 };
 
-// Sequences that terminals send for the keys of the PC key table. Whatever terminfo already
-// knows keeps its own number; the rest are taught to ncurses under private numbers.
-constexpr auto KEY_SEQUENCES = std::to_array<KeySequence>({
+// Sequences that terminals send for the keys of the PC key table, whatever terminfo says.
+constexpr auto USUAL_SEQUENCES = std::to_array<KeySequence>({
     {"\033[1~", KEYCODE_HOME},
     {"\033[H", KEYCODE_HOME},
     {"\033OH", KEYCODE_HOME},
@@ -46,6 +41,8 @@ constexpr auto KEY_SEQUENCES = std::to_array<KeySequence>({
     {"\033OC", KEYCODE_RIGHT},
     {"\033[D", KEYCODE_LEFT},
     {"\033OD", KEYCODE_LEFT},
+    {"\033OE", KEYCODE_KEYPAD_CENTRE},
+    {"\033[E", KEYCODE_KEYPAD_CENTRE},
     {"\033OP", function_key(1)},
     {"\033OQ", function_key(2)},
     {"\033OR", function_key(3)},
@@ -54,6 +51,11 @@ constexpr auto KEY_SEQUENCES = std::to_array<KeySequence>({
     {"\033[12~", function_key(2)},
     {"\033[13~", function_key(3)},
     {"\033[14~", function_key(4)},
+    {"\033[[A", function_key(1)},
+    {"\033[[B", function_key(2)},
+    {"\033[[C", function_key(3)},
+    {"\033[[D", function_key(4)},
+    {"\033[[E", function_key(5)},
     {"\033[15~", function_key(5)},
     {"\033[17~", function_key(6)},
     {"\033[18~", function_key(7)},
@@ -86,147 +88,194 @@ constexpr auto KEY_SEQUENCES = std::to_array<KeySequence>({
     {"\033OM", KEYCODE_ENTER},
 });
 
-struct FixedKey {
-    int curses;
+struct KeyCapability {
+    const char* name;
     KeyCode code;
 };
 
-const auto FIXED_KEYS = std::to_array<FixedKey>({
-    {KEY_BTAB, KEYCODE_SHIFT_TAB},
-    {KEY_HOME, KEYCODE_HOME},
-    {KEY_UP, KEYCODE_UP},
-    {KEY_PPAGE, KEYCODE_PAGE_UP},
-    {KEY_LEFT, KEYCODE_LEFT},
-    {KEY_RIGHT, KEYCODE_RIGHT},
-    {KEY_END, KEYCODE_END},
-    {KEY_DOWN, KEYCODE_DOWN},
-    {KEY_NPAGE, KEYCODE_PAGE_DOWN},
-    {KEY_IC, KEYCODE_INSERT},
-    {KEY_DC, KEYCODE_DELETE},
-    {KEY_BACKSPACE, KEYCODE_BACKSPACE},
-    {KEY_ENTER, KEYCODE_ENTER},
-    {KEY_A1, KEYCODE_HOME},
-    {KEY_A3, KEYCODE_PAGE_UP},
-    {KEY_C1, KEYCODE_END},
-    {KEY_C3, KEYCODE_PAGE_DOWN},
-    {KEY_SHOME, KEYCODE_HOME},
-    {KEY_SEND, KEYCODE_END},
-    {KEY_FIND, KEYCODE_HOME},
-    {KEY_SELECT, KEYCODE_END},
-    {KEY_SUSPEND, KEYCODE_CTRL_Z},
-    {KEY_B2, KEYCODE_KEYPAD_CENTRE},  // a key without a character, which nothing uses
+// The terminfo keys of the PC key table. Alt with F1 to F10 is the fifth group of twelve
+// (kf49 to kf58); the Ctrl keys have extended names.
+constexpr auto KEY_CAPABILITIES = std::to_array<KeyCapability>({
+    {"kcuu1", KEYCODE_UP},
+    {"kcud1", KEYCODE_DOWN},
+    {"kcub1", KEYCODE_LEFT},
+    {"kcuf1", KEYCODE_RIGHT},
+    {"khome", KEYCODE_HOME},
+    {"kend", KEYCODE_END},
+    {"kpp", KEYCODE_PAGE_UP},
+    {"knp", KEYCODE_PAGE_DOWN},
+    {"kich1", KEYCODE_INSERT},
+    {"kdch1", KEYCODE_DELETE},
+    {"kcbt", KEYCODE_SHIFT_TAB},
+    {"kent", KEYCODE_ENTER},
+    {"ka1", KEYCODE_HOME},
+    {"ka3", KEYCODE_PAGE_UP},
+    {"kc1", KEYCODE_END},
+    {"kc3", KEYCODE_PAGE_DOWN},
+    {"kb2", KEYCODE_KEYPAD_CENTRE},
+    {"kf1", function_key(1)},
+    {"kf2", function_key(2)},
+    {"kf3", function_key(3)},
+    {"kf4", function_key(4)},
+    {"kf5", function_key(5)},
+    {"kf6", function_key(6)},
+    {"kf7", function_key(7)},
+    {"kf8", function_key(8)},
+    {"kf9", function_key(9)},
+    {"kf10", function_key(10)},
+    {"kf49", alt_function_key(1)},
+    {"kf50", alt_function_key(2)},
+    {"kf51", alt_function_key(3)},
+    {"kf52", alt_function_key(4)},
+    {"kf53", alt_function_key(5)},
+    {"kf54", alt_function_key(6)},
+    {"kf55", alt_function_key(7)},
+    {"kf56", alt_function_key(8)},
+    {"kf57", alt_function_key(9)},
+    {"kf58", alt_function_key(10)},
+    {"kHOM5", KEYCODE_CTRL_HOME},
+    {"kEND5", KEYCODE_CTRL_END},
+    {"kPRV5", KEYCODE_CTRL_PAGE_UP},
+    {"kNXT5", KEYCODE_CTRL_PAGE_DOWN},
+    {"kLFT5", KEYCODE_CTRL_LEFT},
+    {"kRIT5", KEYCODE_CTRL_RIGHT},
 });
 
 // PC scan codes of the letters and digits, for Alt with a letter or digit.
 constexpr std::string_view SCAN_ORDER_LETTERS = "qwertyuiop....asdfghjkl.....zxcvbnm";
 constexpr int FIRST_LETTER_SCAN = 16;
 constexpr int ALT_DIGIT_SCAN = 120;  // Alt-1 .. Alt-9, then Alt-0
-constexpr wint_t DELETE_CHARACTER = 127;
 
-int alt_key(wint_t character) {
-    if (character < 128 && std::isalpha(static_cast<int>(character))) {
+int alt_key(unsigned char character) {
+    if (std::isalpha(character)) {
         const std::size_t letter = SCAN_ORDER_LETTERS.find(static_cast<char>(character | 0x20));
         if (letter != std::string_view::npos)
             return -(FIRST_LETTER_SCAN + static_cast<int>(letter));
     }
-    if (character >= '1' && character <= '9') {
-        return -(ALT_DIGIT_SCAN + static_cast<int>(character - '1'));
-    }
+    if (character >= '1' && character <= '9') return -(ALT_DIGIT_SCAN + (character - '1'));
     if (character == '0') return -(ALT_DIGIT_SCAN + 9);
     return NO_KEY;
 }
 
 constexpr int WHEEL_UP_BUTTON = 64;
 constexpr int WHEEL_DOWN_BUTTON = 65;
+constexpr int X10_OFFSET = 32;
+constexpr int X10_RELEASE = 3;
+constexpr int MOUSE_MODIFIERS = 4 | 8 | 16;  // Shift, Meta, Ctrl
+constexpr int MOUSE_MOTION = 32;
 
-// The body of ESC [ < b ; x ; y M (press) or m (release).
-int sgr_mouse(const std::string& body, wint_t final) {
+Decoded key_of(int key, std::size_t used) {
+    return {Decoded::KEY, key, used};
+}
+
+// ESC [ M b x y: each value plus 32.
+Decoded x10_mouse(std::string_view typed, bool more_may_come) {
+    constexpr std::size_t LENGTH = 6;
+    if (typed.size() < LENGTH)
+        return more_may_come ? Decoded{Decoded::MORE} : key_of(NO_KEY, typed.size());
+    const int code = static_cast<unsigned char>(typed[3]) - X10_OFFSET;
+    const int x = static_cast<unsigned char>(typed[4]) - X10_OFFSET;
+    const int y = static_cast<unsigned char>(typed[5]) - X10_OFFSET;
+    if ((code & MOUSE_MOTION) != 0) return key_of(NO_KEY, LENGTH);
+    const int button = code & ~MOUSE_MODIFIERS;
+    const bool pressed = (button & 3) != X10_RELEASE || (button & WHEEL_UP_BUTTON) != 0;
+    return key_of(mouse_key(button, pressed, x, y), LENGTH);
+}
+
+// The end of a control sequence: its final byte, from 0x40 to 0x7E; npos while it runs on.
+std::size_t sequence_end(std::string_view typed, std::size_t from) {
+    for (std::size_t at = from; at < typed.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(typed[at]);
+        if (byte >= 0x40 && byte <= 0x7E) return at;
+        if (byte < 0x20) return at;  // no control sequence: it ends here
+    }
+    return std::string_view::npos;
+}
+
+// ESC [ < b ; x ; y M (press) or m (release).
+Decoded sgr_mouse(std::string_view typed, bool more_may_come) {
+    const std::size_t end = sequence_end(typed, 3);
+    if (end == std::string_view::npos) {
+        return more_may_come ? Decoded{Decoded::MORE} : key_of(NO_KEY, typed.size());
+    }
     int button = 0, x = 0, y = 0;
-    char end = 0;
-    if (std::sscanf(body.c_str(), "<%d;%d;%d%c", &button, &x, &y, &end) != 3) return NO_KEY;
-    return mouse_key(button, final == 'M', x, y);
+    const std::string body(typed.substr(3, end - 3));
+    if (std::sscanf(body.c_str(), "%d;%d;%d", &button, &x, &y) != 3) return key_of(NO_KEY, end + 1);
+    if ((button & MOUSE_MOTION) != 0) return key_of(NO_KEY, end + 1);
+    return key_of(mouse_key(button & ~MOUSE_MODIFIERS, typed[end] == 'M', x, y), end + 1);
 }
 
-int curses_mouse() {
-    MEVENT event{};
-    if (getmouse(&event) != OK) return NO_KEY;
-    if (event.bstate & BUTTON1_PRESSED) return mouse_key(0, true, event.x + 1, event.y + 1);
-    if (event.bstate & BUTTON4_PRESSED) {
-        return mouse_key(WHEEL_UP_BUTTON, true, event.x + 1, event.y + 1);
-    }
-    if (event.bstate & BUTTON5_PRESSED) {
-        return mouse_key(WHEEL_DOWN_BUTTON, true, event.x + 1, event.y + 1);
-    }
-    return NO_KEY;
-}
-
-// After Esc: a character already waiting is Alt with it; an unknown escape sequence is dropped
-// whole instead of arriving as typed characters.
-int after_escape(CursesRead (*waiting)()) {
-    CursesRead next = waiting();
-    if (next.got == OK && (next.value == '[' || next.value == 'O')) {
-        const bool csi = next.value == '[';
-        std::string body;
-        for (next = waiting(); csi && next.got == OK && !(next.value >= 0x40 && next.value <= 0x7E);
-             next = waiting()) {
-            body += static_cast<char>(next.value);
+Decoded after_escape(std::string_view typed, bool more_may_come, const KeySequences& sequences) {
+    if (typed.size() == 1)
+        return more_may_come ? Decoded{Decoded::MORE} : key_of(KEYCODE_ESCAPE, 1);
+    if (typed.starts_with("\033[M")) return x10_mouse(typed, more_may_come);
+    if (typed.starts_with("\033[<")) return sgr_mouse(typed, more_may_come);
+    // The longest sequence it starts with; or, while it is the start of one, more.
+    std::size_t longest = 0;
+    int code = NO_KEY;
+    bool begins_one = false;
+    for (const auto& [bytes, key] : sequences) {
+        if (typed.starts_with(bytes) && bytes.size() > longest) {
+            longest = bytes.size();
+            code = key;
+        } else if (bytes.size() > typed.size() && bytes.starts_with(typed)) {
+            begins_one = true;
         }
-        if (csi && next.got == OK && !body.empty() && body[0] == '<') {
-            return sgr_mouse(body, next.value);
-        }
-        return NO_KEY;
     }
-    if (next.got == OK) return alt_key(next.value);
-    if (next.got == KEY_CODE_YES) return NO_KEY;
-    return KEYCODE_ESCAPE;
+    if (begins_one && more_may_come) return {Decoded::MORE};
+    if (longest > 0) return key_of(code, longest);
+    // An unknown sequence is dropped whole instead of arriving as typed characters.
+    if (typed[1] == '[') {
+        const std::size_t end = sequence_end(typed, 2);
+        if (end == std::string_view::npos) {
+            return more_may_come ? Decoded{Decoded::MORE} : key_of(NO_KEY, typed.size());
+        }
+        return key_of(NO_KEY, static_cast<unsigned char>(typed[end]) < 0x20 ? end : end + 1);
+    }
+    if (typed[1] == 'O') {
+        if (typed.size() < 3) return more_may_come ? Decoded{Decoded::MORE} : key_of(NO_KEY, 2);
+        return key_of(NO_KEY, 3);
+    }
+    if (typed[1] == ESC) return key_of(KEYCODE_ESCAPE, 1);  // Esc, then whatever follows
+    return key_of(alt_key(static_cast<unsigned char>(typed[1])), 2);
 }
 
-int character_key(wint_t character, CursesRead (*waiting)()) {
-    if (character == KEYCODE_ESCAPE) return after_escape(waiting);
-    if (character == DELETE_CHARACTER) return KEYCODE_BACKSPACE;
-    if (character < 128) return static_cast<int>(character);
-    if (!terminal.utf8) return character < 256 ? static_cast<int>(character) : NO_KEY;
+// A UTF-8 character from the bytes typed, per UTF-8's rules (no overlong form, no surrogate).
+Decoded utf8_character(std::string_view typed, bool more_may_come) {
+    const auto first = static_cast<unsigned char>(typed[0]);
+    std::size_t length = 0;
+    char32_t least = 0;
+    if (first >= 0xC2 && first <= 0xDF) length = 2, least = 0x80;
+    if (first >= 0xE0 && first <= 0xEF) length = 3, least = 0x800;
+    if (first >= 0xF0 && first <= 0xF4) length = 4, least = 0x10000;
+    if (length == 0) return {Decoded::UNDECODED, NO_KEY, 1};
+    char32_t character = first & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= typed.size()) {
+            return more_may_come ? Decoded{Decoded::MORE} : Decoded{Decoded::UNDECODED, NO_KEY, i};
+        }
+        const auto byte = static_cast<unsigned char>(typed[i]);
+        // Not a continuation: the start of what was typed next, which stays.
+        if ((byte & 0xC0) != 0x80) return {Decoded::UNDECODED, NO_KEY, i};
+        character = (character << 6) | (byte & 0x3Fu);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        return {Decoded::UNDECODED, NO_KEY, length};
     // Without a code page 437 form: code 0, which every field refuses with the tone.
-    const int byte = cp437_from_unicode(static_cast<char32_t>(character));
-    return byte < 0 ? 0 : byte;
+    const int byte = cp437_from_unicode(character);
+    return key_of(byte < 0 ? 0 : byte, length);
 }
-
-int special_key(wint_t code) {
-    if (code == KEY_MOUSE) return curses_mouse();
-    const auto known = terminal.key_map.find(static_cast<int>(code));
-    if (known != terminal.key_map.end()) return known->second;
-    if (!terminal.active) return NO_KEY;
-    char* bytes = keybound(static_cast<int>(code), 0);
-    int result = NO_KEY;
-    if (bytes != nullptr && std::strlen(bytes) == 1) result = static_cast<unsigned char>(bytes[0]);
-    std::free(bytes);
-    return result;
-}
-
-// terminfo numbers the function keys with modifiers in groups of 12: Alt is the fifth group.
-constexpr int ALT_FUNCTION_KEYS = 4 * 12;
 
 }  // namespace
 
-void learn_fixed_keys() {
-    for (const FixedKey& key : FIXED_KEYS) terminal.key_map.emplace(key.curses, key.code);
-    for (int n = 1; n <= 10; ++n) terminal.key_map.emplace(KEY_F(n), function_key(n));
-    for (int n = 1; n <= 10; ++n) {
-        terminal.key_map.emplace(KEY_F(ALT_FUNCTION_KEYS + n), alt_function_key(n));
-    }
-}
-
-void learn_keys() {
-    learn_fixed_keys();
-    int next_private = PRIVATE_KEY_BASE;
-    for (const KeySequence& sequence : KEY_SEQUENCES) {
-        const int known = key_defined(sequence.bytes);
-        if (known > 0) {
-            terminal.key_map.emplace(known, sequence.code);
-        } else if (known == 0 && define_key(sequence.bytes, next_private) == OK) {
-            terminal.key_map.emplace(next_private++, sequence.code);
-        }
-    }
+Decoded decode_key(std::string_view typed, bool more_may_come, const KeySequences& sequences,
+                   bool utf8) {
+    if (typed.empty()) return {};
+    const auto first = static_cast<unsigned char>(typed[0]);
+    if (first == ESC) return after_escape(typed, more_may_come, sequences);
+    if (first == DELETE_CHARACTER) return key_of(KEYCODE_BACKSPACE, 1);
+    if (first < 0x80 || !utf8) return key_of(first, 1);
+    return utf8_character(typed, more_may_come);
 }
 
 int mouse_key(int button, bool pressed, int x, int y) {
@@ -242,36 +291,26 @@ int mouse_key(int button, bool pressed, int x, int y) {
     return NO_KEY;
 }
 
-CursesRead utf8_character(int first, int (*next)(), void (*unread)(int)) {
-    constexpr CursesRead NOT_A_CHARACTER{UNDECODED, 0};
-    // The length a lead byte gives, and the smallest character of that length (no overlong
-    // form), per UTF-8's rules.
-    int length = 0;
-    char32_t least = 0;
-    if (first >= 0xC2 && first <= 0xDF) length = 2, least = 0x80;
-    if (first >= 0xE0 && first <= 0xEF) length = 3, least = 0x800;
-    if (first >= 0xF0 && first <= 0xF4) length = 4, least = 0x10000;
-    if (length == 0) return NOT_A_CHARACTER;
-    char32_t character = static_cast<char32_t>(first) & (0x7Fu >> length);
-    for (int i = 1; i < length; ++i) {
-        const int byte = next();
-        if (byte < 0) return NOT_A_CHARACTER;
-        if ((byte & 0xC0) != 0x80) {
-            unread(byte);  // the start of what was typed next
-            return NOT_A_CHARACTER;
+KeySequences key_sequences(const std::vector<std::pair<std::string, const char*>>& terminfo) {
+    KeySequences sequences;
+    for (const auto& [name, bytes] : terminfo) {
+        if (bytes == nullptr || bytes[0] != ESC || bytes[1] == '\0') continue;
+        for (const KeyCapability& capability : KEY_CAPABILITIES) {
+            if (name == capability.name) sequences.emplace_back(bytes, capability.code);
         }
-        character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
     }
-    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-        return NOT_A_CHARACTER;
+    for (const KeySequence& usual : USUAL_SEQUENCES) {
+        const bool known = std::any_of(sequences.begin(), sequences.end(),
+                                       [&](const auto& s) { return s.first == usual.bytes; });
+        if (!known) sequences.emplace_back(usual.bytes, usual.code);
     }
-    return {OK, static_cast<wint_t>(character)};
+    return sequences;
 }
 
-int decode_key(CursesRead read, CursesRead (*waiting)()) {
-    if (read.got == KEY_CODE_YES) return special_key(read.value);
-    if (read.got == OK) return character_key(read.value, waiting);
-    return NO_KEY;
+std::vector<std::string> key_capability_names() {
+    std::vector<std::string> names;
+    for (const KeyCapability& capability : KEY_CAPABILITIES) names.emplace_back(capability.name);
+    return names;
 }
 
 }  // namespace console

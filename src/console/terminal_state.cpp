@@ -23,6 +23,14 @@ ColorMode color_mode_for(int colors, int pairs) {
     return ColorMode::NONE;
 }
 
+void learn_keys() {
+    std::vector<std::pair<std::string, const char*>> terminfo;
+    for (const std::string& name : key_capability_names()) {
+        terminfo.emplace_back(name, capability(name.c_str()));
+    }
+    terminal.sequences = key_sequences(terminfo);
+}
+
 ColorMode terminfo_color_mode() {
     return color_mode_for(tigetnum("colors"), tigetnum("pairs"));
 }

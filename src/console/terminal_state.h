@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/terminal_keys.h"
 
 namespace console {
 
@@ -54,11 +54,13 @@ struct TerminalState {
     std::string too_small_words_shown;  // what the notice said besides the size
     bool needs_full_redraw = true;
     int shown_shape = -1;
-    std::map<int, KeyCode> key_map;  // curses key numbers to PC key codes
-    uint8_t normal = 0x07;           // the colors around the 80x25 screen in a larger terminal
-    int top = 0;         // where the 80x25 screen stands in a larger terminal: rows above it
-    int left = 0;        // and columns left of it
-    bool mouse = false;  // mouse reporting asked of the terminal
+    KeySequences sequences;    // what the keys send, from terminfo and the usual ones
+    std::string typed;         // bytes read and not yet decoded
+    int escape_delay_ms = 25;  // how long a sequence that has begun is waited for
+    uint8_t normal = 0x07;     // the colors around the 80x25 screen in a larger terminal
+    int top = 0;               // where the 80x25 screen stands in a larger terminal: rows above it
+    int left = 0;              // and columns left of it
+    bool mouse = false;        // mouse reporting asked of the terminal
     bool sgr_mouse_asked = false;  // and its 1006 form by the editor itself
     // What the terminal shows, cell by cell over its whole size, so that a present sends only
     // what differs; and where its cursor and its pen are (-1: not known).
@@ -97,8 +99,7 @@ constexpr short ansi_color(int pc) {
 // What terminfo says of the terminal's colors (setupterm must have run).
 ColorMode terminfo_color_mode();
 
-// Key decoding: the sequences taught to curses, and the PC key code for what it delivers.
-void learn_fixed_keys();
+// The sequences the terminal's keys send, from its terminfo entry and the usual ones.
 void learn_keys();
 
 // The end of the run from outside: the ending signals are noted, and the number of the one

@@ -1,6 +1,9 @@
 #include "dos/names.h"
 
-#include <map>
+#include <algorithm>
+#include <functional>
+
+#include <unordered_map>
 
 namespace dos {
 
@@ -23,8 +26,18 @@ constexpr CaseTable make_ascii_case() {
 
 constexpr CaseTable ASCII_CASE = make_ascii_case();
 
+// Which bytes no DOS name holds: the control characters and REFUSED_IN_NAMES.
+constexpr std::array<bool, 256> make_refused() {
+    std::array<bool, 256> table{};
+    for (std::size_t i = 0; i < 32; ++i) table[i] = true;
+    for (const char c : REFUSED_IN_NAMES) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+constexpr std::array<bool, 256> REFUSED = make_refused();
+
 bool refused(char c) {
-    return static_cast<unsigned char>(c) < 32 || REFUSED_IN_NAMES.find(c) != std::string_view::npos;
+    return REFUSED[static_cast<unsigned char>(c)];
 }
 
 // DOSBox's alias of a host name: its base without dots, blanks and refused characters, cut
@@ -81,31 +94,76 @@ bool is_8_3_name(std::string_view name, const CaseTable& table) {
         if (c == '.') continue;
         if (refused(c) || upper(c, table) != c) return false;
     }
+    if (base.size() < 3 || base.size() > 4) return true;
     for (std::string_view device : DEVICE_NAMES) {
         if (base == device) return false;
     }
     return true;
 }
 
-std::vector<DosEntry> as_dos_sees(std::vector<std::string> names, const CaseTable& table) {
+void DosIndex::reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size < count * 2) size *= 2;
+    slots_.assign(size, 0);
+    names_.clear();
+    names_.reserve(count);
+}
+
+void DosIndex::clear() {
+    slots_.clear();
+    names_.clear();
+}
+
+std::size_t DosIndex::slot_of(std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    uint64_t hash = 14695981039346656037ULL;  // FNV-1a: short names, little to mix
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    std::size_t slot = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
+    while (slots_[slot] != 0 && names_[slots_[slot] - 1] != name) slot = (slot + 1) & mask;
+    return slot;
+}
+
+long DosIndex::find(std::string_view name) const {
+    if (slots_.empty()) return -1;
+    const uint32_t held = slots_[slot_of(name)];
+    return held == 0 ? -1 : static_cast<long>(held) - 1;
+}
+
+void DosIndex::emplace(std::string_view name, std::size_t index) {
+    if (names_.size() * 2 >= slots_.size()) {
+        const std::vector<std::string_view> kept = names_;
+        reserve(std::max<std::size_t>(kept.size() * 2, 8));
+        for (std::size_t i = 0; i < kept.size(); ++i) emplace(kept[i], i);
+    }
+    if (index >= names_.size()) names_.resize(index + 1);
+    names_[index] = name;
+    slots_[slot_of(name)] = static_cast<uint32_t>(index + 1);
+}
+
+std::vector<DosEntry> as_dos_sees(std::vector<std::string> names, const CaseTable& table,
+                                  DosIndex& index) {
     std::vector<DosEntry> entries;
-    entries.reserve(names.size());
-    std::map<std::string, int, std::less<>> taken;  // DOS names shown, and aliases per base
-    std::map<std::string, int, std::less<>> numbers;
+    entries.reserve(names.size());  // never moved while the index is made: it points into it
+    index.clear();
+    index.reserve(names.size());
+    std::unordered_map<std::string, int> numbers;  // aliases made per base
     for (std::string& name : names) {
         if (name == "." || name == "..") continue;
         std::string shown = upper_case(name, table);
-        if (is_8_3_name(shown, table) && taken.emplace(shown, 0).second) {
-            entries.push_back({std::move(shown), std::move(name), false});
-            continue;
+        const bool plain = is_8_3_name(shown, table) && !index.contains(shown);
+        if (!plain) {
+            const std::string base = alias_base(name, table);
+            shown = base + "~" + std::to_string(++numbers[base]) + alias_extension(name, table);
         }
-        const std::string base = alias_base(name, table);
-        const int number = ++numbers[base];
-        std::string alias = base + "~" + std::to_string(number) + alias_extension(name, table);
-        taken.emplace(alias, 0);
-        entries.push_back({std::move(alias), std::move(name), true});
+        entries.push_back({std::move(shown), std::move(name), !plain});
+        index.emplace(entries.back().dos, entries.size() - 1);
     }
     return entries;
+}
+
+std::vector<DosEntry> as_dos_sees(std::vector<std::string> names, const CaseTable& table) {
+    DosIndex index;
+    return as_dos_sees(std::move(names), table, index);
 }
 
 std::string fresh_short_name(uint64_t seed, std::string_view extension) {

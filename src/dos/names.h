@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dos {
@@ -47,6 +48,27 @@ struct DosEntry {
 // under its name and the other under an alias, in the order of their host names.
 std::vector<DosEntry> as_dos_sees(std::vector<std::string> names,
                                   const CaseTable& table = ascii_case());
+
+// The entries of a folder by their DOS names, for folders of 100,000 names: open addressing, no
+// allocation per name. Its keys point into the entries' names, which must outlive it unmoved
+// (a vector of them may be moved as a whole).
+class DosIndex {
+  public:
+    void reserve(std::size_t count);
+    void clear();
+    // The entry of that name, or -1.
+    long find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name) >= 0; }
+    // Adds the name (which it does not hold yet) for the entry at index.
+    void emplace(std::string_view name, std::size_t index);
+
+  private:
+    std::size_t slot_of(std::string_view name) const;
+    std::vector<std::string_view> names_;
+    std::vector<uint32_t> slots_;  // each an entry's place plus one; 0 for none
+};
+std::vector<DosEntry> as_dos_sees(std::vector<std::string> names, const CaseTable& table,
+                                  DosIndex& index);
 
 // A fresh upper-case 8.3 name that makes no long name entry: TAV, five letters or digits
 // from seed, then extension.

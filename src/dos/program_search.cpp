@@ -52,6 +52,14 @@ bool host_listing(const std::string& folder, Listed& listed) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return false;
     const int at = ::dirfd(listing);
+    // A folder's size says about how many names it holds (ext4 and most keep a few tens of
+    // bytes a name): room for them at once, not grown step by step.
+    struct stat self {};
+    if (::fstat(at, &self) == 0 && self.st_size > 0) {
+        const auto guess = static_cast<std::size_t>(self.st_size / 24);
+        listed.names.reserve(guess);
+        listed.folders.reserve(guess);
+    }
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -83,8 +91,9 @@ bool image_listing(const Drives& drives, const Drive& drive, const std::string& 
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const bool folder_entry = line.ends_with("/");
         if (folder_entry) line.remove_suffix(1);
-        if (line.empty()) continue;
-        listed.names.emplace_back(line.substr(line.rfind('/') + 1));
+        const std::string_view name = line.substr(line.rfind('/') + 1);
+        if (name.empty() || name == "." || name == "..") continue;
+        listed.names.emplace_back(name);
         listed.folders.push_back(folder_entry);
     }
     return true;
@@ -117,17 +126,10 @@ const Folder* listing_of(Drives& drives, const Place& place) {
                           : image_listing(drives, *place.drive, place.where, listed);
     if (!read) return nullptr;
     ++drives.folders_read;
-    // Which host names are folders, by name, before the names move into the entries.
-    std::unordered_map<std::string, bool> folder_names;
-    for (std::size_t i = 0; i < listed.names.size(); ++i)
-        folder_names.emplace(listed.names[i], listed.folders[i]);
+    // The entries stand in the order of the names (none of them is . or ..): the flags too.
     Folder folder;
-    folder.entries = as_dos_sees(std::move(listed.names), *drives.letters);
-    folder.by_name.reserve(folder.entries.size());
-    for (std::size_t i = 0; i < folder.entries.size(); ++i) {
-        folder.by_name.emplace(folder.entries[i].dos, i);
-        folder.folders.push_back(folder_names[folder.entries[i].host]);
-    }
+    folder.entries = as_dos_sees(std::move(listed.names), *drives.letters, folder.by_name);
+    folder.folders = std::move(listed.folders);
     return &(drives.folders[key] = std::move(folder));
 }
 
@@ -288,9 +290,9 @@ std::string without_trailing_blanks(std::string text) {
 
 }  // namespace
 
-const DosEntry* Folder::find(const std::string& dos_name) const {
-    const auto found = by_name.find(dos_name);
-    return found == by_name.end() ? nullptr : &entries[found->second];
+const DosEntry* Folder::find(std::string_view dos_name) const {
+    const long found = by_name.find(dos_name);
+    return found < 0 ? nullptr : &entries[static_cast<std::size_t>(found)];
 }
 
 std::vector<std::string> parts_of(std::string_view path) {

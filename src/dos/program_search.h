@@ -28,12 +28,18 @@ struct Verdict {
     std::string message;  // for NOTE and WILL_NOT_RUN: C:\GAMES\DOOM.EXE not found, ...
 };
 
-// A folder of a drive as DOS shows it, with an index by DOS name.
+// A folder of a drive as DOS shows it, with an index by DOS name. Moved, never copied: the
+// index points into the entries.
 struct Folder {
+    Folder() = default;
+    Folder(Folder&&) = default;
+    Folder& operator=(Folder&&) = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
     std::vector<DosEntry> entries;
     std::vector<bool> folders;  // entries[i] is a folder
-    std::unordered_map<std::string, std::size_t> by_name;
-    const DosEntry* find(const std::string& dos_name) const;
+    DosIndex by_name;           // into entries
+    const DosEntry* find(std::string_view dos_name) const;
 };
 
 // The drives and what was read of them, each folder once in a run.

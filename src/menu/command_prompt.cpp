@@ -150,9 +150,13 @@ bool on_an_operation(Position where) {
            where.column >= layout.left_column && where.column <= layout.right_column;
 }
 
-void prompt_command(const Editing& editing) {
+void draw_prompt_line() {
     print_row = static_cast<int16_t>(prompt_row());
     print_centered(prompt());
+}
+
+void prompt_command(const Editing& editing) {
+    draw_prompt_line();
     const std::string ranges = command_ranges();
     screen.too_small_words = "Esc ends the run.";
     screen.too_small_keys = "\x1b";

@@ -9,6 +9,9 @@
 
 namespace menu {
 
+// The prompt's text on its row, as prompt_command begins with it.
+void draw_prompt_line();
+
 // Asks for a command; the refusals say why with the state of editing.
 void prompt_command(const Editing& editing);
 

@@ -16,6 +16,7 @@
 #include "program/recovery.h"
 #include "program/replace_questions.h"
 #include "program/saving.h"
+#include "program/start_notices.h"
 #include "program/what_runs.h"
 #include "table/table_file.h"
 
@@ -86,6 +87,13 @@ void run_command_loop() {
         menu::draw_menu();
         if (first_preview) {
             first_preview = false;
+            // The first frame at once, prompt and all, where the file has more to read: what
+            // the rest of a large file holds only after it.
+            if (table_file_pending()) {
+                menu::draw_prompt_line();
+                show_screen();
+                finish_loading_table_file();
+            }
             program_state.as_loaded = table::operation_table;
             offer_kept_session();
             if (!program_state.used_session.empty()) continue;  // the copy's preview

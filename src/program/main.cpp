@@ -40,10 +40,11 @@ bool choose_table(const program::CommandLine& line, std::string& reason) {
                                   : std::nullopt);
         return true;
     }
-    const table::ImageChoice choice{
-        *line.image,         std::string(line.table_argument.value_or("")),
-        line.partition,      0,
-        line.partition != 0, console::ending_signal_pending};
+    table::ImageChoice choice{*line.image, std::string(line.table_argument.value_or("")),
+                              line.partition};
+    choice.partition_given = line.partition != 0;
+    choice.stop = console::ending_signal_pending;
+    choice.bytes_only = line.request == program::Request::PRINT;
     table::use_store(table::make_image_store(choice, reason));
     return reason.empty();
 }
@@ -144,7 +145,7 @@ int edit(const program::CommandLine& line) {
     table::save_stop_requested = console::ending_signal_pending;
     try {
         program::start_editor();
-        program::load_table_file();
+        program::start_loading_table_file();
         program::run_command_loop();
         if (console::run_ending() != 0) return end_from_outside(console::run_ending());
         program::show_exit_screen();

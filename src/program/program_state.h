@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct ProgramState {
     dos::Drives drives;
     // Lines of the file that a save would drop or change though the user never saw them.
     int hidden_lines = 0;
+    // The rest of the table file, to be read once the first frame is shown.
+    std::shared_ptr<void> pending_load;
 };
 
 extern ProgramState program_state;

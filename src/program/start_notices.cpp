@@ -1,6 +1,7 @@
 #include "program/start_notices.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "menu/menu_display.h"
@@ -113,18 +114,47 @@ constexpr auto START_NOTICES = std::to_array<void (*)(ProgramState&, Notices&)>(
 
 }  // namespace
 
-void load_table_file() {
-    ProgramState& state = program_state;
+// A load that has shown its rows and has the rest of the file to read.
+struct PendingLoad {
     HiddenLines hidden;
-    state.loaded = table::load_table(table::table_store(), table::operation_table,
-                                     [&hidden](const table::ReadLine& read) { hidden.see(read); });
+    std::unique_ptr<table::TableLoad> load;
+};
+
+void start_loading_table_file() {
+    auto pending = std::make_shared<PendingLoad>();
+    HiddenLines& hidden = pending->hidden;
+    pending->load = std::make_unique<table::TableLoad>(
+        table::table_store(), table::operation_table,
+        [&hidden](const table::ReadLine& read) { hidden.see(read); });
     menu::cut_to_shown_title(table::operation_table);
+    program_state.pending_load = pending;
+    // Read to its end already (no lines past the table): nothing is left for later.
+    if (pending->load->finished()) finish_loading_table_file();
+}
+
+bool table_file_pending() {
+    return program_state.pending_load != nullptr;
+}
+
+void finish_loading_table_file() {
+    ProgramState& state = program_state;
+    if (!state.pending_load) return;
+    const std::shared_ptr<PendingLoad> pending =
+        std::static_pointer_cast<PendingLoad>(state.pending_load);
+    state.pending_load.reset();
+    pending->load->finish();
+    state.loaded = pending->load->result();
     table::table_state.end_mark = state.loaded.end_mark;
     const bool read = nothing_read(state.loaded, false).empty() && state.alike_tables.empty();
-    state.hidden_lines = read && state.loaded.read_whole() ? hidden.total() : 0;
+    state.hidden_lines = read && state.loaded.read_whole() ? pending->hidden.total() : 0;
     Notices notices;
     for (auto notice : START_NOTICES) notice(state, notices);
     for (Notice& notice : notices) add_notice(std::move(notice));
+}
+
+void load_table_file() {
+    start_loading_table_file();
+    finish_loading_table_file();
 }
 
 }  // namespace program

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "dos/fat_media.h"
+#include "dos/fat_reader.h"
 #include "dos/mtools.h"
 #include "dos/names.h"
 #include "table/file_store.h"
@@ -165,13 +166,20 @@ class ImageStore final : public TableStore {
             opened.error_text = unusable_;
             return opened;
         }
-        // The bytes and the folder's names and attributes at once: both only read the image.
-        const std::vector<dos::MtoolsJob> jobs{
-            {{"mcopy", "-i", image_argument(), "::" + inside_, "-"}},
-            {{"mattrib", "-i", image_argument(), "::" + folder() + "*"}}};
         note_image();
+        // The editor reads it itself where it can: no process to start.
+        const dos::FatLook look = dos::look_into_fat(choice_.image, offset_, folder(), own_name());
+        if (look.answered) {
+            take_folder(look.folder);
+            served(opened, look.bytes);
+            return opened;
+        }
+        // The bytes and the folder's names and attributes at once: both only read the image.
+        std::vector<dos::MtoolsJob> jobs{{{"mcopy", "-i", image_argument(), "::" + inside_, "-"}}};
+        if (!choice_.bytes_only)
+            jobs.push_back({{"mattrib", "-i", image_argument(), "::" + folder() + "*"}});
         const std::vector<dos::MtoolsRun> runs = dos::run_mtools(jobs, reading());
-        take_listing(runs[1]);
+        if (!choice_.bytes_only) take_listing(runs[1]);
         const dos::MtoolsRun& run = runs[0];
         if (not_found(run)) {
             opened.hint = elsewhere_hint();
@@ -182,10 +190,7 @@ class ImageStore final : public TableStore {
             opened.error_text = dos::mtools_failure(run);
             return opened;
         }
-        bytes_ = run.output;
-        bytes_known_ = true;
-        opened.identity = identity_of_bytes(bytes_);
-        opened.bytes = std::make_unique<ImageBytes>(bytes_);
+        served(opened, run.output);
         return opened;
     }
 
@@ -197,6 +202,8 @@ class ImageStore final : public TableStore {
             same_stat(now, image_seen_)) {
             return identity_of_bytes(bytes_);
         }
+        const dos::FatLook look = dos::look_into_fat(choice_.image, offset_, folder(), own_name());
+        if (look.answered) return identity_of_bytes(look.bytes);
         const dos::MtoolsRun run = read_inside(inside_);
         if (!run.ok()) return {};
         return identity_of_bytes(run.output);
@@ -295,6 +302,27 @@ class ImageStore final : public TableStore {
     }
 
     void note_image() { seen_ = ::stat(choice_.image.c_str(), &image_seen_) == 0; }
+
+    void served(OpenedTable& opened, std::string bytes) {
+        opened.kind = FileKind::REGULAR;
+        bytes_ = std::move(bytes);
+        bytes_known_ = true;
+        opened.identity = identity_of_bytes(bytes_);
+        opened.bytes = std::make_unique<ImageBytes>(bytes_);
+    }
+
+    void take_folder(const std::vector<dos::FatEntry>& entries) {
+        leftovers_.clear();
+        for (const dos::FatEntry& entry : entries) {
+            if (dos::same_ignoring_case(entry.name, own_name()) ||
+                dos::same_ignoring_case(entry.short_name, own_name())) {
+                stored_name_ = entry.name;
+                attributes_ = entry.attributes;
+            } else if (is_fresh_name(entry.name)) {
+                leftovers_.push_back(entry.name);
+            }
+        }
+    }
 
     void take_listing(const dos::MtoolsRun& run) {
         leftovers_.clear();

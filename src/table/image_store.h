@@ -20,6 +20,9 @@ struct ImageChoice {
     int codepage = 0;    // of the short names, for mtools (0: its own default)
     bool partition_given = false;
     StopCheck stop = nullptr;  // ends a read of the image when the run is to end
+    // Only the table's bytes are wanted (--print): its folder is not listed for the name it
+    // is stored under, its attributes and what stopped saves left.
+    bool bytes_only = false;
 };
 
 // The store of the table inside the image (its root's TAVELO.TBL when inside is empty). A

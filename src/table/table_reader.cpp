@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "table/text.h"
@@ -141,22 +142,21 @@ void note_read_failure(LoadResult& result, const LineReader& reader) {
     ++result.failed_reads;
 }
 
-// The lines after the one that ended the table, for a visitor.
-void visit_the_rest(LineReader& reader, TableLine& line, long number, LoadResult& result,
-                    const LineVisitor& visit) {
+// The lines after the one that ended the table, for a visitor: counted, not taken apart.
+void visit_the_rest(LineReader& reader, long number, LoadResult& result, const LineVisitor& visit) {
+    const TableLine unread;
     for (;;) {
-        const int64_t got = read_table_line(reader, ROW_KEEPS, line);
+        const int64_t got = skip_table_line(reader);
         if (got < 0) note_read_failure(result, reader);
         if (got <= 0) return;
-        visit(ReadLine{line, got, LineRole::NOT_READ, 0, ++number, 0});
+        visit(ReadLine{unread, got, LineRole::NOT_READ, 0, ++number, 0});
     }
 }
 
 // Reads the header and the rows; true when a line ended the table before the file's end (the
-// lines from there on are not written back).
-bool read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
-               const LineVisitor& visit) {
-    TableLine line;
+// lines from there on are not written back), with number the last line's number.
+bool read_rows(OperationTable& t, LineReader& reader, TableLine& line, LoadResult& result,
+               const LineVisitor& visit, long& number) {
     if (visit) line.raw_keep = RAW_KEEP;
     const int64_t header = read_table_line(reader, HEADER_KEEPS, line);
     if (header < 0) note_read_failure(result, reader);
@@ -165,7 +165,7 @@ bool read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
     if (visit && header >= 0) visit(ReadLine{line, header, LineRole::HEADER, 0, 1, 0});
 
     t.count = 0;
-    long number = 1;
+    number = 1;
     for (;;) {
         const int64_t got = read_table_line(reader, ROW_KEEPS, line);
         if (got < 0) note_read_failure(result, reader);
@@ -173,10 +173,8 @@ bool read_rows(OperationTable& t, LineReader& reader, LoadResult& result,
         ++number;
         const bool ends = line.first_byte < 32;
         if (ends || t.count == MAX_OPERATIONS) {
-            if (!visit) return true;
             const LineRole role = ends ? LineRole::ENDS_TABLE : LineRole::PAST_LAST_ROW;
-            visit(ReadLine{line, got, role, 0, number, 0});
-            visit_the_rest(reader, line, number, result, visit);
+            if (visit) visit(ReadLine{line, got, role, 0, number, 0});
             return true;
         }
         const auto row = static_cast<std::size_t>(t.count);
@@ -283,6 +281,50 @@ std::string without_trimmed_blanks(std::string_view text, std::size_t fields,
 
 }  // namespace
 
+namespace {
+
+// Where the run of plain bytes from begin ends: the first line end or end-of-file mark.
+std::size_t run_end(const char* data, std::size_t begin, std::size_t end) {
+    std::size_t first = end;
+    for (const char stop : {'\r', '\n', END_OF_FILE_MARK}) {
+        const void* found = std::memchr(data + begin, stop, first - begin);
+        if (found != nullptr)
+            first = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    }
+    return first;
+}
+
+}  // namespace
+
+int64_t skip_table_line(LineReader& reader) {
+    int64_t length = 0;
+    for (;;) {
+        const int byte = peek_byte(reader);
+        if (byte == READ_FAILED) return -1;
+        if (byte == END_OF_FILE) return length == 0 ? 0 : length + 1;
+        if (byte == '\r' || byte == '\n') {
+            ++reader.begin;
+            const int pair = byte == '\r' ? '\n' : '\r';
+            if (peek_byte(reader) == pair) ++reader.begin;
+            return length + 1;
+        }
+        if (byte == END_OF_FILE_MARK) {
+            const Mark mark = end_mark_at(reader);
+            if (mark == Mark::LAST_BYTE) {
+                reader.end_mark =
+                    length == 0 ? EndMark::AFTER_LAST_LINE : EndMark::IN_PLACE_OF_LINE_END;
+                return length == 0 ? 0 : length + 1;
+            }
+            if (mark == Mark::INSIDE) ++reader.begin;
+            ++length;
+            continue;
+        }
+        const std::size_t at = run_end(reader.buffer.data(), reader.begin, reader.end);
+        length += static_cast<int64_t>(at - reader.begin);
+        reader.begin = at;
+    }
+}
+
 bool written_otherwise(const TableLine& line, int64_t length, std::string_view written,
                        std::size_t fields, std::size_t first_trimmed) {
     const bool whole = static_cast<std::size_t>(length - 1) <= line.raw_keep;
@@ -292,30 +334,47 @@ bool written_otherwise(const TableLine& line, int64_t length, std::string_view w
            without_trimmed_blanks(written, fields, first_trimmed);
 }
 
-LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit) {
-    OpenedTable opened = store.open();
-    LoadResult result;
-    result.kind = opened.kind;
-    result.open_error = opened.error;
-    result.open_error_text = opened.error_text;
-    result.hint = opened.hint;
-    result.identity = opened.identity;
-    if (!opened.bytes) return result;
+TableLoad::TableLoad(TableStore& store, OperationTable& table, LineVisitor visit)
+    : visit_(std::move(visit)) {
+    opened_ = store.open();
+    result_.kind = opened_.kind;
+    result_.open_error = opened_.error;
+    result_.open_error_text = opened_.error_text;
+    result_.hint = opened_.hint;
+    result_.identity = opened_.identity;
+    if (!opened_.bytes) return;
     // The buffer is large: on the heap, not on the stack.
-    const auto reader = std::make_unique<LineReader>();
-    start_reading(*reader, *opened.bytes);
-    const bool ended_early = read_rows(table, *reader, result, visit);
-    result.end_mark = reader->end_mark;
+    reader_ = std::make_unique<LineReader>();
+    line_ = std::make_unique<TableLine>();
+    start_reading(*reader_, *opened_.bytes);
+    ended_early_ = read_rows(table, *reader_, *line_, result_, visit_, number_);
+    if (!ended_early_ || !visit_) finish();
+}
+
+TableLoad::~TableLoad() {
+    finish();
+}
+
+void TableLoad::finish() {
+    if (!opened_.bytes) return;
+    if (ended_early_ && visit_) visit_the_rest(*reader_, number_, result_, visit_);
+    result_.end_mark = reader_->end_mark;
     // The mark stood in place of the line end of a line that is not written back: behind the
     // last line written it keeps that line's own end, so that no row reads differently.
-    if (ended_early && result.end_mark == EndMark::IN_PLACE_OF_LINE_END)
-        result.end_mark = EndMark::AFTER_LAST_LINE;
-    const int closed = opened.bytes->close();
-    if (closed != 0 && result.read_error == 0) {
-        result.read_error = closed;
-        ++result.failed_reads;
+    if (ended_early_ && result_.end_mark == EndMark::IN_PLACE_OF_LINE_END)
+        result_.end_mark = EndMark::AFTER_LAST_LINE;
+    const int closed = opened_.bytes->close();
+    if (closed != 0 && result_.read_error == 0) {
+        result_.read_error = closed;
+        ++result_.failed_reads;
     }
-    return result;
+    opened_.bytes.reset();
+}
+
+LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit) {
+    TableLoad load(store, table, visit);
+    load.finish();
+    return load.result();
 }
 
 }  // namespace table

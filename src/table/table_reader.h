@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -15,8 +16,9 @@ namespace table {
 
 // Reads lines of any length from an opened table through a fixed buffer.
 struct LineReader {
+    LineReader() {}  // the buffer is left as it is: filled before it is read
     TableBytes* bytes = nullptr;
-    std::array<char, 65536> buffer{};
+    std::array<char, 65536> buffer;
     std::size_t begin = 0;
     std::size_t end = 0;
     int error = 0;                     // errno of a failed read
@@ -124,5 +126,32 @@ struct LoadResult {
 // Reads the store's table into table. Reads only a regular file (a FIFO or a device never
 // hangs the run) and nothing from anything else.
 LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit = {});
+
+// A load in two steps: the header and the rows at once, for the first frame; the lines the
+// table does not take (counted through the visitor, for what a save would change) when
+// finish is called, or as it ends. Without a visitor there is no second step.
+class TableLoad {
+  public:
+    TableLoad(TableStore& store, OperationTable& table, LineVisitor visit);
+    ~TableLoad();
+    TableLoad(const TableLoad&) = delete;
+    TableLoad& operator=(const TableLoad&) = delete;
+    const LoadResult& result() const { return result_; }
+    bool finished() const { return !opened_.bytes; }
+    void finish();
+
+  private:
+    OpenedTable opened_;
+    std::unique_ptr<LineReader> reader_;
+    std::unique_ptr<TableLine> line_;
+    LineVisitor visit_;
+    LoadResult result_;
+    long number_ = 0;
+    bool ended_early_ = false;
+};
+
+// Reads one line as read_table_line does, without taking it apart: its length plus one, 0 at
+// the end, -1 when the read fails.
+int64_t skip_table_line(LineReader& reader);
 
 }  // namespace table

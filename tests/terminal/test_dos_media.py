@@ -208,9 +208,16 @@ class DiskImages(MediaCase):
                 done = run("--check", *args)
                 self.assertEqual(done.returncode, 2)
                 self.assertIn(error, done.stderr)
+        # The editor reads a table itself; only a save needs mtools.
         no_mtools = run("--print", "--image", "hd.img", env={"PATH": "/nonexistent"})
-        self.assertEqual(no_mtools.returncode, 2)
-        self.assertIn("a disk image needs mtools (Debian package mtools)", no_mtools.stderr)
+        self.assertEqual(no_mtools.returncode, 0)
+        self.assertIn("Old one", no_mtools.stdout)
+        with self.editor("--image", "hd.img", env={"PATH": "/nonexistent"}) as t:
+            t.wait_for_text("Old one")
+            t.keys("q")
+            wait_for_words(t, "a disk image needs mtools (Debian package mtools)")
+            t.keys("Escape")
+            self.assertEqual(t.wait_exit(), 0)
 
     def test_q_asks_when_the_table_changed_in_the_image_and_when_the_image_is_in_use(self):
         image = self.path("fd.img")
