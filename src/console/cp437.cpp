@@ -52,12 +52,4 @@ const std::array<char, 257> CP437_ASCII{
     "?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?#####"
     "?B?\?\?\?u?\?\?\?\?8?en=+><?\?/~o..vn2# "};
 
-int cp437_from_unicode(char32_t code) {
-    if (code >= 0x20 && code < 0x7F) return static_cast<int>(code);
-    for (std::size_t byte = 0x7F; byte < CP437_UNICODE.size(); ++byte) {
-        if (CP437_UNICODE[byte] == code) return static_cast<int>(byte);
-    }
-    return -1;
-}
-
 }  // namespace console

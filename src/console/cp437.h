@@ -15,8 +15,4 @@ extern const std::array<uint8_t, 256> CP437_LINES;
 
 extern const std::array<char, 257> CP437_ASCII;
 
-// The byte that shows this character, or -1 when code page 437 has none. Control characters
-// have no byte: they are keys, not glyphs.
-int cp437_from_unicode(char32_t code);
-
 }  // namespace console

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/glyphs.h"
 #include "console/keys.h"
 
 namespace console {
@@ -66,6 +67,10 @@ struct ConsoleState {
     int16_t print_row = 0;  // the print position of the text placement operations
     int16_t print_column = 0;
     Backend backend;
+    // The glyphs of the code page the screen shows; the owner of another keeps it for the run.
+    const Glyphs* glyphs = &cp437_glyphs();
+    // The last character typed that the code page does not have (a key of code 0).
+    char32_t refused_character = 0;
     // Set once the run must end from outside: the exit status it ends with (128 + a signal).
     int ending_status = 0;
 };

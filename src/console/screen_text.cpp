@@ -20,16 +20,17 @@ std::string utf8_of(char32_t code) {
     return out;
 }
 
-std::string cp437_to_utf8(std::string_view text) {
+std::string screen_glyphs_to_utf8(std::string_view text) {
+    const Glyphs& glyphs = *console_state.glyphs;
     std::string out;
-    for (char c : text) out += utf8_of(CP437_UNICODE[static_cast<unsigned char>(c)]);
+    for (char c : text) out += utf8_of(glyphs.unicode[static_cast<unsigned char>(c)]);
     return out;
 }
 
 std::string row_text(int row, int first, int last) {
     std::string out;
     for (int column = first; column <= last; ++column) {
-        out += utf8_of(CP437_UNICODE[cell_at(row, column).glyph]);
+        out += utf8_of(console_state.glyphs->unicode[cell_at(row, column).glyph]);
     }
     return out;
 }

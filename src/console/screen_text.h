@@ -14,7 +14,7 @@ std::string row_text(int row, int first = 1, int last = 80);
 // The 25 rows, each ended by a line feed.
 std::string screen_text();
 
-// Code page 437 text as UTF-8.
-std::string cp437_to_utf8(std::string_view text);
+// Bytes as the screen shows them (its code page), as UTF-8.
+std::string screen_glyphs_to_utf8(std::string_view text);
 
 }  // namespace console

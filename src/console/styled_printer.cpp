@@ -22,11 +22,12 @@ namespace console {
 namespace {
 
 char plain_glyph(uint8_t glyph) {
-    const uint8_t directions = CP437_LINES[glyph];
+    const Glyphs& glyphs = *console_state.glyphs;
+    const uint8_t directions = glyphs.line_shapes[glyph];
     if (directions == (LINE_LEFT | LINE_RIGHT)) return '-';
     if (directions == (LINE_UP | LINE_DOWN)) return '|';
     if (directions != 0) return '+';
-    return CP437_ASCII[glyph];
+    return glyphs.ascii[glyph];
 }
 
 // Outside a running screen the colors are what terminfo says the terminal has.
@@ -46,7 +47,8 @@ int output_width() {
 }
 
 std::string glyph_text(uint8_t glyph) {
-    return terminal.utf8 ? utf8_of(CP437_UNICODE[glyph]) : std::string(1, plain_glyph(glyph));
+    return terminal.utf8 ? utf8_of(console_state.glyphs->unicode[glyph])
+                         : std::string(1, plain_glyph(glyph));
 }
 
 // Blanks of one color at the start of the row, or at its end, are erased where the terminal
@@ -129,7 +131,8 @@ std::string row_words(int row) {
     std::string words;
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const uint8_t glyph = cell_at(row, column).glyph;
-        words += CP437_LINES[glyph] != 0 ? std::string(" ") : glyph_text(glyph);
+        words +=
+            console_state.glyphs->line_shapes[glyph] != 0 ? std::string(" ") : glyph_text(glyph);
     }
     const std::size_t first = words.find_first_not_of(' ');
     if (first == std::string::npos) return {};

@@ -261,8 +261,10 @@ Decoded utf8_character(std::string_view typed, bool more_may_come) {
     }
     if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
         return {Decoded::UNDECODED, NO_KEY, length};
-    // Without a code page 437 form: code 0, which every field refuses with the tone.
-    const int byte = cp437_from_unicode(character);
+    // Without a byte in the code page: code 0, which every field refuses with the tone; the
+    // character is kept for the message that says so.
+    const int byte = byte_for(*console_state.glyphs, character);
+    if (byte < 0) console_state.refused_character = character;
     return key_of(byte < 0 ? 0 : byte, length);
 }
 

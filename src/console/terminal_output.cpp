@@ -209,12 +209,14 @@ void move_cursor(int y, int x) {
 // ---- glyphs ----
 
 std::string glyph_bytes(uint8_t glyph) {
-    if (terminal.utf8) return utf8_of(CP437_UNICODE[glyph]);
-    return std::string(1, CP437_ASCII[glyph]);
+    const Glyphs& glyphs = *console_state.glyphs;
+    if (terminal.utf8) return utf8_of(glyphs.unicode[glyph]);
+    return std::string(1, glyphs.ascii[glyph]);
 }
 
 bool is_line(uint8_t glyph) {
-    return !terminal.utf8 && CP437_LINES[glyph] != 0 && strings.smacs_ != nullptr;
+    return !terminal.utf8 && console_state.glyphs->line_shapes[glyph] != 0 &&
+           strings.smacs_ != nullptr;
 }
 
 // The terminal's line-drawing character for a box glyph (its acsc mapping of the VT100 set).
@@ -237,7 +239,7 @@ char line_character(uint8_t glyph) {
     });
     char vt100 = 'n';
     for (const Shape& shape : SHAPES) {
-        if (shape.directions == CP437_LINES[glyph]) vt100 = shape.vt100;
+        if (shape.directions == console_state.glyphs->line_shapes[glyph]) vt100 = shape.vt100;
     }
     const char* pairs = capability("acsc");
     if (pairs != nullptr) {

@@ -70,8 +70,10 @@ int message_row() {
 std::vector<std::string> fitted_lines(std::string_view message, std::string_view raw_path,
                                       std::size_t width) {
     // Control characters in a name are shown as escapes, never as glyphs of their own.
-    std::string text = table::escaped(message);
-    const std::string escaped_path = table::escaped(raw_path);
+    // Shown in the screen's own letters: one byte a column from here on.
+    const Glyphs& glyphs = *console_state.glyphs;
+    std::string text = screen_bytes(glyphs, table::escaped(message));
+    const std::string escaped_path = screen_bytes(glyphs, table::escaped(raw_path));
     std::string_view path = escaped_path;
     // The path itself, or its directory when the message names that: a folder's own name is
     // no name that must stay whole.

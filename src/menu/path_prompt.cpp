@@ -35,26 +35,10 @@ struct Piece {
 // A character of the given path and how many of its bytes it takes; a byte that is no UTF-8
 // stays a byte of its own.
 Piece next_piece(std::string_view text, std::size_t& at) {
-    const auto first = static_cast<unsigned char>(text[at]);
-    std::size_t length = first < 0x80    ? 1
-                         : first >= 0xF0 ? 4
-                         : first >= 0xE0 ? 3
-                         : first >= 0xC0 ? 2
-                                         : 1;
-    if (at + length > text.size()) length = 1;
-    char32_t code = length == 1 ? first : first & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if ((byte & 0xC0) != 0x80) {
-            length = 1;
-            code = first;
-            break;
-        }
-        code = (code << 6) | (byte & 0x3Fu);
-    }
-    Piece piece{std::string(text.substr(at, length)), NO_GLYPH};
-    at += length;
-    const int glyph = length == 1 && first >= 0x80 ? -1 : cp437_from_unicode(code);
+    const HostCharacter character = host_character(text, at);
+    Piece piece{std::string(text.substr(at, character.length)), NO_GLYPH};
+    at += character.length;
+    const int glyph = byte_for(*console_state.glyphs, character.code);  // none for code 0
     if (glyph >= 0) piece.glyph = static_cast<uint8_t>(glyph);
     return piece;
 }
@@ -89,7 +73,7 @@ struct PathLine {
     }
     void type(KeyCode key) {
         const auto byte = static_cast<uint8_t>(key);
-        const Piece piece{utf8_of(CP437_UNICODE[byte]), byte};
+        const Piece piece{utf8_of(console_state.glyphs->unicode[byte]), byte};
         if (insert || cursor == pieces.size()) {
             pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(cursor), piece);
         } else {

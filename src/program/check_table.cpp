@@ -58,8 +58,8 @@ struct Check {
     }
 };
 
-std::string shown(std::string_view cp437) {
-    return console::cp437_to_utf8(cp437);
+std::string shown(std::string_view bytes) {
+    return console::screen_glyphs_to_utf8(bytes);
 }
 
 // The writer's line against the file's own.

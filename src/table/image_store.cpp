@@ -376,6 +376,27 @@ class ImageStore final : public TableStore {
         return changes;
     }
 
+    // The fresh file as the image now holds it: read by the editor where it can, else by mtools.
+    Step read_back(const std::string& fresh, const dos::MtoolsSettings& with_stop,
+                   std::string& bytes, std::string& reason) const {
+        const std::string leaf = fresh.substr(fresh.rfind('/') + 1);
+        dos::FatLook look = dos::look_into_fat(choice_.image, offset_, folder(), leaf);
+        if (look.answered && look.found) {
+            bytes = std::move(look.bytes);
+            return Step::DONE;
+        }
+        const dos::MtoolsRun back = dos::run_mtools(
+            dos::MtoolsJob{{"mcopy", "-i", image_argument(), "::" + fresh, "-"}}, with_stop);
+        if (back.stopped) return Step::STOPPED;
+        if (!back.ok()) {
+            reason = "cannot read the new table back from " + choice_.image + ":" +
+                     with_backslashes(fresh) + ": " + dos::mtools_failure(back);
+            return Step::FAILED;
+        }
+        bytes = back.output;
+        return Step::DONE;
+    }
+
     Step write_fresh(std::string_view bytes, const std::string& fresh,
                      const dos::MtoolsSettings& with_stop, std::string& reason) const {
         const std::string where = choice_.image + ":" + with_backslashes(fresh);
@@ -394,15 +415,10 @@ class ImageStore final : public TableStore {
                      dos::mtools_failure(written);
             return Step::FAILED;
         }
-        const dos::MtoolsRun back = dos::run_mtools(
-            dos::MtoolsJob{{"mcopy", "-i", image_argument(), "::" + fresh, "-"}}, with_stop);
-        if (back.stopped) return Step::STOPPED;
-        if (!back.ok()) {
-            reason =
-                "cannot read the new table back from " + where + ": " + dos::mtools_failure(back);
-            return Step::FAILED;
-        }
-        if (back.output != bytes) {
+        std::string back_bytes;
+        if (const Step step = read_back(fresh, with_stop, back_bytes, reason); step != Step::DONE)
+            return step;
+        if (back_bytes != bytes) {
             reason = "the new table did not read back the same from " + where;
             return Step::FAILED;
         }

@@ -254,7 +254,8 @@ class DiskImages(MediaCase):
         real = shutil.which("mcopy"), shutil.which("mren")
         steps = {
             "writing the new name": ("mcopy", 'case "$*" in *"- ::"*) exit 1;; esac'),
-            "reading it back": ("mcopy", 'case "$*" in *".NEW -"*) echo other; exit 0;; esac'),
+            "writing other bytes than the table's": (
+                "mcopy", f'case "$*" in *"- ::"*) echo other | {real[0]} "$@"; exit $?;; esac'),
             "renaming it over the table": ("mren", "exit 1"),
         }
         for step, (program, rule) in steps.items():
@@ -540,22 +541,24 @@ class ImageFaults(MediaCase):
             t.keys("Escape")
             self.assertEqual(t.wait_exit(), 0)
 
-    def test_a_failing_read_back_gives_mtools_own_reason(self):
+    def test_a_failing_read_back_in_a_folder_the_editor_leaves_to_mtools(self):
         image = self.floppy()
+        mtools("mmd", "-i", image, "::MENÜ")
+        mtools("mcopy", "-i", image, "-", "::MENÜ/TAVELO.TBL", data=OLD)
         env = self.fake_mtools("mcopy", 'case "$*" in *".NEW -"*) '
                                         'echo "I/O error at sector 42" >&2; exit 1;; esac')
-        with self.editor("--image", "fd.img", env=env) as t:
+        with self.editor("--image", "fd.img", "MENÜ/TAVELO.TBL", env=env) as t:
             t.wait_for_text("Old one")
             t.keys("d", "Enter")
             t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
             t.keys("q")
-            wait_for_words(t, "cannot read the new table back from fd.img:\\TAV")
+            wait_for_words(t, "cannot read the new table back from fd.img:\\MENÜ\\TAV")
             wait_for_words(t, ".NEW: I/O error at sector 42")
             t.keys("Escape")
             t.wait_for_text("Discard the changes?")
             t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
-        self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD)
+        self.assertEqual(mtools("mcopy", "-i", image, "::MENÜ/TAVELO.TBL", "-"), OLD)
 
 
 if __name__ == "__main__":
