@@ -234,12 +234,13 @@ class Bench:
                         % (ord("A") + i, i, i, i))
         return path
 
-    def first_frame(self, table=None, env=None):
+    def first_frame(self, table=None, env=None, args=(), words="(A,C,D,T,Q)"):
         folder = self.fresh()
-        p = self.editor_run(table(folder) if callable(table) else table, folder, env)
+        p = self.editor_run(table(folder) if callable(table) else table, folder, env, args)
         before = p.model.snapshot()
         sent = p.drain(quiet=0.2)
         self.expect(p, "(A,C,D,T,Q)", "the first frame")
+        self.expect(p, words, "the first frame")
         result = (len(sent), minimum(before, p.model.snapshot()))
         return p, result
 
@@ -559,6 +560,48 @@ class Bench:
                   f"   ({reference_name})")
             self.goal(f"{name} / {reference_name}", statistics.median(ratios), limit, "x")
 
+    CODE_PAGES = [(866, "Меню", "Программа"), (850, "Menú", "Operación")]
+
+    @staticmethod
+    def code_page_table(page, title, word):
+        def make(folder):
+            path = os.path.join(folder, f"cp{page}.tbl")
+            with open(path, "wb") as f:
+                f.write(b"14,1,1," + title.encode(f"cp{page}") + b"\r\n")
+                for i in range(20):
+                    f.write(b"%c,P,%s %d,C,\\DIR%d,PROG%d.EXE,-x\r\n"
+                            % (ord("A") + i, word.encode(f"cp{page}"), i, i, i))
+            return path
+        return make
+
+    def start_ms(self, table, args):
+        p = self.editor_run(table(folder := self.fresh()), folder, None, args)
+        p.drain(quiet=0.15)
+        self.expect(p, "(A,C,D,T,Q)", "the first screen")
+        elapsed = (p.last_byte - p.started) * 1000
+        p.finish(ESC)
+        return elapsed
+
+    def code_pages(self):
+        print(f"   {'code page':10} {'bytes':>6} {'minimum':>8} {'ratio':>6} {'start':>9} "
+              f"{'437 start':>9} {'ratio':>6}")
+        for page, title, word in self.CODE_PAGES:
+            table = self.code_page_table(page, title, word)
+            args = ("--codepage", str(page))
+            p, (sent, least) = self.first_frame(table, None, args, f"{word} 19")
+            p.finish(ESC)
+            ratios, ours, plain = [], [], []
+            for _ in range(self.rounds):
+                ours.append(self.start_ms(table, args))
+                plain.append(self.start_ms(self.twenty_rows, ()))
+                ratios.append(ours[-1] / plain[-1])
+            print(f"   {page:<10} {sent:6} {least:8} {sent / max(least, 1):6.2f} "
+                  f"{statistics.median(ours):7.1f} ms {statistics.median(plain):6.1f} ms "
+                  f"{statistics.median(ratios):6.2f}")
+            self.goal(f"first frame under {page} / minimum", sent / max(least, 1), 1.2, "x")
+            self.goal(f"start under {page} / the 437 start (paired median)",
+                      statistics.median(ratios), 1.1, "x")
+
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
               f"{os.cpu_count()} cores, {platform.platform()}), {self.rounds} rounds;"
@@ -623,6 +666,9 @@ class Bench:
         per_key = self.key_burst()
         print(f"\n8. A burst of {DOWN_BURST:,} keys: {per_key:.2f} system calls a key")
         self.goal("system calls per key in a burst", per_key, 3.0)
+
+        print("\n9. Code pages: 20 rows in the code page's own letters")
+        self.code_pages()
 
         print("\nGoals")
         for what, figure, limit, unit, met in self.goals:

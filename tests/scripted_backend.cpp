@@ -12,6 +12,7 @@ namespace {
 struct ScriptedKey {
     KeyCode key;
     Position click;
+    char32_t typed = 0;  // a character, put in the code page's byte as the terminal does
 };
 
 // The scripted backend's own state, put back by use_script.
@@ -31,6 +32,11 @@ KeyCode next_scripted_key() {
     script.pop_front();
     if (next.click.row != 0) click = next.click;
     if (next.key == KEYCODE_END_RUN) end_run(128 + SIGTERM);
+    if (next.typed != 0) {
+        const int byte = byte_for(*console_state.glyphs, next.typed);
+        if (byte < 0) console_state.refused_character = next.typed;
+        return static_cast<KeyCode>(byte < 0 ? 0 : byte);
+    }
     return next.key;
 }
 
@@ -54,6 +60,10 @@ void add_text(std::string_view text) {
 
 void add_click(int row, int column, KeyCode kind) {
     script.push_back({kind, {static_cast<int16_t>(row), static_cast<int16_t>(column)}});
+}
+
+void add_characters(std::u32string_view text) {
+    for (char32_t c : text) script.push_back({0, {}, c});
 }
 
 std::size_t keys_left() {

@@ -19,6 +19,8 @@ struct ScriptExhausted : std::runtime_error {
 void use_script(std::initializer_list<KeyCode> keys);
 void add_keys(std::initializer_list<KeyCode> keys);
 void add_text(std::string_view text);  // one key per character
+// Characters as a terminal types them: each the code page's byte, or refused as not in it.
+void add_characters(std::u32string_view text);
 // A click (or a wheel turn) at a screen position, 1-based.
 void add_click(int row, int column, KeyCode kind = KEYCODE_CLICK);
 std::size_t keys_left();

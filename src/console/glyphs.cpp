@@ -51,7 +51,7 @@ Glyphs glyphs_of(const dos::CodePage& page, bool given) {
         const int same = cp437_byte_of(character);
         glyphs.line_shapes[byte] = same < 0 ? 0 : CP437_LINES[static_cast<std::size_t>(same)];
         glyphs.ascii[byte] =
-            same < 0 ? dos::plain_stand_in(character) : CP437_ASCII[static_cast<std::size_t>(same)];
+            same < 0 ? page.plain[byte] : CP437_ASCII[static_cast<std::size_t>(same)];
     }
     sort_bytes(glyphs);
     // The undefined bytes show the PC font's glyph but cannot be typed.

@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include "dos/code_pages.h"
+
 namespace console {
 
 ConsoleState console_state;
@@ -49,6 +51,13 @@ void put_byte(uint8_t byte) {
 
 void set_backend(const Backend& next) {
     console_state.backend = next;
+}
+
+void show_foreign(int row, int column, char32_t character) {
+    if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLUMNS) return;
+    if (dos::character_width(character) != 1) return;
+    screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)].foreign =
+        character;
 }
 
 void reset_screen() {

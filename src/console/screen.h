@@ -20,6 +20,9 @@ enum CursorShape : uint8_t { CURSOR_HIDDEN = 0, CURSOR_BLOCK = 1, CURSOR_NORMAL 
 struct Cell {
     uint8_t glyph = ' ';
     uint8_t attribute = 0x07;
+    // A character the code page does not have, shown in the glyph's place where the terminal
+    // can (a message naming a key refused); 0 for none. Any write of the cell clears it.
+    char32_t foreign = 0;
     bool operator==(const Cell&) const = default;
 };
 
@@ -83,6 +86,10 @@ inline int16_t& print_column = console_state.print_column;
 inline Position& click = console_state.click;
 
 void set_backend(const Backend& backend);
+
+// Shows character in the cell at row and column instead of its glyph, where it takes one
+// column; the glyph stays for terminals that cannot show it.
+void show_foreign(int row, int column, char32_t character);
 void reset_screen();  // the screen model as a run starts; the backend stays
 
 const Cell& cell_at(int row, int column);  // 1-based

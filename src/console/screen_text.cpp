@@ -30,7 +30,9 @@ std::string screen_glyphs_to_utf8(std::string_view text) {
 std::string row_text(int row, int first, int last) {
     std::string out;
     for (int column = first; column <= last; ++column) {
-        out += utf8_of(console_state.glyphs->unicode[cell_at(row, column).glyph]);
+        const Cell& cell = cell_at(row, column);
+        out +=
+            utf8_of(cell.foreign != 0 ? cell.foreign : console_state.glyphs->unicode[cell.glyph]);
     }
     return out;
 }

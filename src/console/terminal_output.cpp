@@ -257,6 +257,7 @@ void set_alternate_characters(bool on) {
 }
 
 std::string cell_text(const Cell& cell) {
+    if (cell.foreign != 0 && terminal.utf8) return utf8_of(cell.foreign);
     if (is_line(cell.glyph)) return std::string(1, line_character(cell.glyph));
     return glyph_bytes(cell.glyph);
 }
@@ -296,7 +297,7 @@ std::size_t reprint_cost(const Row& row, int from, int to) {
     for (int x = from; x < to; ++x) {
         const Cell& cell = row[static_cast<std::size_t>(x)];
         if (cell.attribute != pen || is_line(cell.glyph)) return SIZE_MAX;
-        total += glyph_bytes(cell.glyph).size();
+        total += cell_text(cell).size();
         pen = cell.attribute;
     }
     return total;

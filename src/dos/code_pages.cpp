@@ -2,9 +2,13 @@
 
 #include <iconv.h>
 #include <locale.h>
+#include <wchar.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <unordered_map>
 
 namespace dos {
@@ -44,11 +48,29 @@ char32_t character_of(iconv_t converter, unsigned byte) {
     return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
 }
 
-// DOS upper-cases a letter to the code page's own upper-case letter, where it has one.
+// C.UTF-8 for this thread while it stands, whatever the user's locale: the Unicode rules of
+// letter case, width and transliteration.
+class UnicodeLocale {
+  public:
+    UnicodeLocale()
+        : own_(::newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))),
+          before_(own_ == static_cast<locale_t>(nullptr) ? nullptr : ::uselocale(own_)) {}
+    ~UnicodeLocale() {
+        if (before_ != nullptr) ::uselocale(before_);
+        if (own_ != static_cast<locale_t>(nullptr)) ::freelocale(own_);
+    }
+    UnicodeLocale(const UnicodeLocale&) = delete;
+    UnicodeLocale& operator=(const UnicodeLocale&) = delete;
+
+  private:
+    locale_t own_;
+    locale_t before_;
+};
+
+// DOS upper-cases a letter to the code page's own upper-case letter, where it has one. Under
+// the Unicode locale.
 CaseTable upper_case_of(const std::array<char32_t, 256>& characters) {
     CaseTable upper = ascii_case();
-    const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (unicode == static_cast<locale_t>(nullptr)) return upper;
     std::unordered_map<char32_t, uint8_t> byte_of;
     // A capital may be a plain letter (857's dotless i upper-cases to I).
     for (unsigned byte = 'A'; byte <= 'Z'; ++byte)
@@ -59,11 +81,10 @@ CaseTable upper_case_of(const std::array<char32_t, 256>& characters) {
     for (unsigned byte = 0x80; byte < 256; ++byte) {
         if (characters[byte] == 0) continue;
         const auto capital =
-            static_cast<char32_t>(::towupper_l(static_cast<wint_t>(characters[byte]), unicode));
+            static_cast<char32_t>(std::towupper(static_cast<wint_t>(characters[byte])));
         const auto found = byte_of.find(capital);
         if (found != byte_of.end()) upper[byte] = found->second;
     }
-    ::freelocale(unicode);
     return upper;
 }
 
@@ -76,37 +97,93 @@ iconv_t open_from_utf8(int number) {
     return reinterpret_cast<iconv_t>(-1);
 }
 
-}  // namespace
-
-char plain_stand_in(char32_t character) {
-    const iconv_t converter = ::iconv_open("ASCII//TRANSLIT", "UTF-32LE");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return '?';
-    unsigned char in[4] = {static_cast<unsigned char>(character & 0xFF),
-                           static_cast<unsigned char>(character >> 8 & 0xFF),
-                           static_cast<unsigned char>(character >> 16 & 0xFF),
-                           static_cast<unsigned char>(character >> 24)};
-    char out[8] = {};
-    char* from = reinterpret_cast<char*>(in);
-    char* to = out;
-    std::size_t left_in = sizeof in, left_out = sizeof out;
-    const std::size_t done = ::iconv(converter, &from, &left_in, &to, &left_out);
-    ::iconv_close(converter);
-    const bool one_letter = done != static_cast<std::size_t>(-1) && sizeof out - left_out == 1;
-    return one_letter && out[0] > ' ' && out[0] < 0x7F ? out[0] : '?';
+bool plain_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
 }
 
-std::string in_code_page(std::string_view host, int number) {
-    const iconv_t converter = open_from_utf8(number);
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(host);
-    std::string out(host.size(), '\0');
+// The name in the code page, or as it stands where the code page cannot hold it.
+std::string converted(iconv_t converter, const std::string& host) {
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string out(host.size(), '\0');  // a code page takes at most the bytes UTF-8 takes
     char* from = const_cast<char*>(host.data());
     char* to = out.data();
     std::size_t left_in = host.size(), left_out = out.size();
-    const std::size_t done = ::iconv(converter, &from, &left_in, &to, &left_out);
-    ::iconv_close(converter);
-    if (done == static_cast<std::size_t>(-1)) return std::string(host);
+    if (::iconv(converter, &from, &left_in, &to, &left_out) == static_cast<std::size_t>(-1))
+        return host;
     out.resize(out.size() - left_out);
     return out;
+}
+
+// A plain ASCII letter or sign for each character (e for é), ? where there is none. Under the
+// Unicode locale, whose tables transliteration follows.
+std::array<char, 256> plain_stand_ins(const std::array<char32_t, 256>& characters) {
+    std::array<char, 256> plain{};
+    plain.fill('?');
+    const iconv_t converter = ::iconv_open("ASCII//TRANSLIT", "UTF-32LE");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return plain;
+    for (std::size_t byte = 0; byte < characters.size(); ++byte) {
+        const char32_t character = characters[byte];
+        if (character == 0) continue;
+        unsigned char in[4] = {static_cast<unsigned char>(character & 0xFF),
+                               static_cast<unsigned char>(character >> 8 & 0xFF),
+                               static_cast<unsigned char>(character >> 16 & 0xFF),
+                               static_cast<unsigned char>(character >> 24)};
+        char out[8] = {};
+        char* from = reinterpret_cast<char*>(in);
+        char* to = out;
+        std::size_t left_in = sizeof in, left_out = sizeof out;
+        ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t done = ::iconv(converter, &from, &left_in, &to, &left_out);
+        if (done != static_cast<std::size_t>(-1) && sizeof out - left_out == 1 && out[0] > ' ' &&
+            out[0] < 0x7F)
+            plain[byte] = out[0];
+    }
+    ::iconv_close(converter);
+    return plain;
+}
+
+}  // namespace
+
+bool same_long_name(std::string_view a, std::string_view b) {
+    const UnicodeLocale unicode;
+    std::mbstate_t state_a{}, state_b{};
+    while (!a.empty() && !b.empty()) {
+        wchar_t wa = 0, wb = 0;
+        std::size_t la = std::mbrtowc(&wa, a.data(), a.size(), &state_a);
+        std::size_t lb = std::mbrtowc(&wb, b.data(), b.size(), &state_b);
+        if (la == 0 || la > a.size()) la = 1, wa = static_cast<unsigned char>(a[0]), state_a = {};
+        if (lb == 0 || lb > b.size()) lb = 1, wb = static_cast<unsigned char>(b[0]), state_b = {};
+        if (std::towupper(static_cast<wint_t>(wa)) != std::towupper(static_cast<wint_t>(wb)))
+            return false;
+        a.remove_prefix(la);
+        b.remove_prefix(lb);
+    }
+    return a.empty() && b.empty();
+}
+
+int character_width(char32_t character) {
+    const UnicodeLocale unicode;
+    return ::wcwidth(static_cast<wchar_t>(character));
+}
+
+std::string in_code_page(std::string_view host, int number) {
+    std::vector<std::string> names{std::string(host)};
+    in_code_page(names, number);
+    return names.front();
+}
+
+void in_code_page(std::vector<std::string>& names, int number) {
+    iconv_t converter = reinterpret_cast<iconv_t>(-1);  // opened for the first that needs it
+    for (std::string& name : names) {
+        if (plain_ascii(name)) continue;
+        if (converter == reinterpret_cast<iconv_t>(-1)) converter = open_from_utf8(number);
+        if (converter == reinterpret_cast<iconv_t>(-1)) return;
+        name = converted(converter, name);
+    }
+    if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
 }
 
 std::vector<int> known_code_pages() {
@@ -120,6 +197,10 @@ std::vector<int> known_code_pages() {
     return known;
 }
 
+bool dos_code_page(int number) {
+    return std::find(DOS_CODE_PAGES.begin(), DOS_CODE_PAGES.end(), number) != DOS_CODE_PAGES.end();
+}
+
 std::string known_code_pages_text() {
     std::string text;
     for (const int number : known_code_pages())
@@ -128,9 +209,8 @@ std::string known_code_pages_text() {
 }
 
 std::optional<CodePage> load_code_page(int number) {
-    bool known = false;
-    for (const int dos : DOS_CODE_PAGES) known |= dos == number;
-    if (!known) return std::nullopt;
+    if (std::find(DOS_CODE_PAGES.begin(), DOS_CODE_PAGES.end(), number) == DOS_CODE_PAGES.end())
+        return std::nullopt;
     const iconv_t converter = open_code_page(number);
     if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     CodePage page;
@@ -139,7 +219,9 @@ std::optional<CodePage> load_code_page(int number) {
         if (byte != DELETE_BYTE) page.characters[byte] = character_of(converter, byte);
     }
     ::iconv_close(converter);
+    const UnicodeLocale unicode;
     page.upper = upper_case_of(page.characters);
+    page.plain = plain_stand_ins(page.characters);
     return page;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "dos/code_pages.h"
+
 namespace dos {
 
 bool host_names(const std::string& folder, std::vector<std::string>& names) {
@@ -19,12 +21,18 @@ bool host_names(const std::string& folder, std::vector<std::string>& names) {
 }
 
 std::vector<std::string> spelled_alike(const std::string& folder, std::string_view name,
-                                       const CaseTable& table) {
+                                       const CaseTable& table, int codepage) {
     std::vector<std::string> found;
     std::vector<std::string> names;
     if (!host_names(folder, names)) return found;
-    for (std::string& entry : names) {
-        if (same_ignoring_case(entry, name, table)) found.push_back(std::move(entry));
+    std::vector<std::string> seen = names;
+    std::string wanted(name);
+    if (codepage != 0) {
+        in_code_page(seen, codepage);
+        wanted = in_code_page(wanted, codepage);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (same_ignoring_case(seen[i], wanted, table)) found.push_back(std::move(names[i]));
     }
     std::sort(found.begin(), found.end(), [name](const std::string& a, const std::string& b) {
         if ((a == name) != (b == name)) return a == name;

@@ -16,7 +16,8 @@ bool host_names(const std::string& folder, std::vector<std::string>& names);
 
 // The entries of a folder spelled like name but for letter case, sorted, the exact spelling
 // first; none when the folder cannot be read.
+// With a code page, the names are compared as DOS sees them in it.
 std::vector<std::string> spelled_alike(const std::string& folder, std::string_view name,
-                                       const CaseTable& table = ascii_case());
+                                       const CaseTable& table = ascii_case(), int codepage = 0);
 
 }  // namespace dos

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "dos/batch_lines.h"
+#include "dos/code_pages.h"
 #include "dos/iso_image.h"
 
 namespace dos {
@@ -128,7 +129,16 @@ const Folder* listing_of(Drives& drives, const Place& place) {
     ++drives.folders_read;
     // The entries stand in the order of the names (none of them is . or ..): the flags too.
     Folder folder;
-    folder.entries = as_dos_sees(std::move(listed.names), *drives.letters, folder.by_name);
+    if (drives.codepage == 0) {
+        folder.entries = as_dos_sees(std::move(listed.names), *drives.letters, folder.by_name);
+    } else {
+        // Names in UTF-8 are seen by DOS in its code page; the entries keep the host's own.
+        std::vector<std::string> hosts = listed.names;
+        in_code_page(listed.names, drives.codepage);
+        folder.entries = as_dos_sees(std::move(listed.names), *drives.letters, folder.by_name);
+        for (std::size_t i = 0; i < folder.entries.size(); ++i)
+            folder.entries[i].host = std::move(hosts[i]);
+    }
     folder.folders = std::move(listed.folders);
     return &(drives.folders[key] = std::move(folder));
 }
@@ -216,21 +226,22 @@ std::string file_text(const Drives& drives, const Drive& drive, const Place& pla
     return text;
 }
 
+// The lines of the boot drive's AUTOEXEC.BAT, none when there is none.
+std::vector<std::string> boot_lines(Drives& drives) {
+    const auto boot = drives.map.drives.find('C');
+    Place root;
+    std::string doubt;
+    if (boot == drives.map.drives.end() || !walk(drives, boot->second, {}, root, doubt)) return {};
+    const DosEntry* autoexec = entry_named(drives, root, "AUTOEXEC.BAT");
+    if (autoexec == nullptr) return {};
+    return batch_lines(file_text(drives, boot->second, root, *autoexec));
+}
+
 // PATH as the boot drive's AUTOEXEC.BAT sets it, then DOSBox's [autoexec] lines.
 std::string search_path(Drives& drives) {
     if (drives.search_path) return *drives.search_path;
     std::string path = drives.map.dosbox ? "Z:\\" : "";
-    const auto boot = drives.map.drives.find('C');
-    Place root;
-    std::string doubt;
-    if (boot != drives.map.drives.end() && walk(drives, boot->second, {}, root, doubt)) {
-        if (const DosEntry* autoexec = entry_named(drives, root, "AUTOEXEC.BAT")) {
-            for (const std::string& line :
-                 batch_lines(file_text(drives, boot->second, root, *autoexec))) {
-                path_setting(line, path);
-            }
-        }
-    }
+    for (const std::string& line : boot_lines(drives)) path_setting(line, path);
     if (!drives.map.autoexec_path.empty()) path = drives.map.autoexec_path;
     drives.search_path = path;
     return path;
@@ -403,6 +414,14 @@ Verdict look_for_program(Drives& drives, const RowProgram& row, const TablePlace
     }
     return {Verdict::WILL_NOT_RUN,
             shown + " not found (" + std::string(1, letter) + ": is " + drive->second.path + ")"};
+}
+
+int boot_codepage(Drives& drives) {
+    int codepage = 0;
+    for (const std::string& line : boot_lines(drives)) {
+        if (const int set = codepage_setting(line); set != 0) codepage = set;
+    }
+    return codepage;
 }
 
 }  // namespace dos

@@ -46,6 +46,8 @@ struct Folder {
 struct Drives {
     DriveMap map;
     const CaseTable* letters = &ascii_case();
+    // The code page DOS sees the host's names in (0: as their bytes), letters its upper case.
+    int codepage = 0;
     MtoolsSettings mtools{};
     std::unordered_map<std::string, Folder> folders;  // by host folder, or image:folder
     std::size_t folders_read = 0;
@@ -65,6 +67,10 @@ const Folder* folder_on(Drives& drives, char letter, const std::vector<std::stri
 
 // The parts of a DOS path (\ or /), without empty ones.
 std::vector<std::string> parts_of(std::string_view path);
+
+// The code page the boot drive's AUTOEXEC.BAT sets (KEYB, MODE CON CP SELECT, CHCP), the
+// last one that does; 0 for none.
+int boot_codepage(Drives& drives);
 
 // Commands of the command interpreter, which need no file.
 bool internal_command(std::string_view program, const CaseTable& letters = ascii_case());

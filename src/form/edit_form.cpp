@@ -252,6 +252,13 @@ void overwrite_char(char character) {
 }
 
 void character_entry(int code) {
+    if (code == 0 && console_state.refused_character != 0) {
+        const char32_t refused = console_state.refused_character;
+        console_state.refused_character = 0;
+        beep();
+        if (engine.refused_character != nullptr) engine.refused_character(refused);
+        return;
+    }
     const auto character = static_cast<uint8_t>(code);
     if (!allowed(character) || cursor_offset >= width()) {
         beep();

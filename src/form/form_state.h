@@ -65,6 +65,9 @@ struct FormState {
     // Called once after the next key is read, before the form acts on it (a message that
     // stands until the next key is taken away).
     void (*after_key)() = nullptr;
+    // A character typed that the code page does not have (a key of code 0): what the caller
+    // says of it beside the tone. Nothing is said without one.
+    void (*refused_character)(char32_t character) = nullptr;
 
     // The engine's own, between the steps of one form.
     std::array<char, 2> echo_text{};

@@ -49,10 +49,12 @@ char upper(int character) {
 }
 
 // The first operation whose command letter is this key's, or -1.
-int operation_for_letter(const table::OperationTable& t, KeyCode key) {
-    const char wanted = upper(static_cast<uint16_t>(key));
+int operation_for_letter(const table::OperationTable& t, KeyCode key,
+                         const dos::CaseTable& letters) {
+    const char wanted = dos::upper(static_cast<char>(key & 0xFF), letters);
     for (int i = 0; i < t.count; ++i) {
-        if (upper(t.keys[static_cast<std::size_t>(i)]) == wanted) return i;
+        if (dos::upper(static_cast<char>(t.keys[static_cast<std::size_t>(i)]), letters) == wanted)
+            return i;
     }
     return -1;
 }
@@ -215,7 +217,7 @@ bool pick_operation(Editing& editing) {
             row = moved_row(move, row);
             continue;
         }
-        const int found = operation_for_letter(editing.table, key);
+        const int found = operation_for_letter(editing.table, key, editing.letters);
         if (found < 0) {
             put_char(BELL);
             unhighlight(row);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/screen_text.h"
 #include "menu/move_operation.h"
 #include "menu/operation_form.h"
 #include "menu/title_and_colors.h"
@@ -171,16 +172,19 @@ std::string refusal_of(const Command& command, const Editing& editing) {
     return {};
 }
 
-std::string letter_warning(const table::OperationTable& t, int row) {
+std::string letter_warning(const table::OperationTable& t, int row, const dos::CaseTable& letters) {
     const auto at = static_cast<std::size_t>(row);
-    const char letter = table::to_upper(static_cast<char>(t.keys[at] & 0xFF));
+    const char letter = dos::upper(static_cast<char>(t.keys[at] & 0xFF), letters);
     if (letter == ' ' || letter == '\0') return "a blank letter cannot be typed at the menu";
     for (int other = 0; other < t.count; ++other) {
         const auto there = static_cast<std::size_t>(other);
-        if (other == row || table::to_upper(static_cast<char>(t.keys[there] & 0xFF)) != letter) {
+        if (other == row ||
+            dos::upper(static_cast<char>(t.keys[there] & 0xFF), letters) != letter) {
             continue;
         }
-        return std::string(1, letter) + " is also the letter of " + t.descriptions[there].data();
+        // Messages are host text: the table's bytes go in as the letters they show.
+        return console::screen_glyphs_to_utf8(std::string(1, letter)) + " is also the letter of " +
+               console::screen_glyphs_to_utf8(t.descriptions[there].data());
     }
     return {};
 }

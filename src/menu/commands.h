@@ -56,7 +56,7 @@ std::string refusal_of(const Command& command, const Editing& editing);
 
 // Why the menu shell cannot choose the row by its letter (a blank letter, or one an earlier
 // row has: "W is also the letter of Word processing"), or empty.
-std::string letter_warning(const table::OperationTable& t, int row);
+std::string letter_warning(const table::OperationTable& t, int row, const dos::CaseTable& letters);
 
 // The prompt's text: the commands' words, each with its gap, then their letters in brackets.
 std::string prompt_text();

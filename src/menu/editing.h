@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/names.h"
 #include "table/operation_table.h"
 
 namespace menu {
@@ -41,7 +42,8 @@ struct Editing {
     int16_t& selected_index;
     History& history;
     const Hooks& hooks;
-    bool& run_over;  // set by a command after which the run ends (Q, once saved)
+    bool& run_over;                 // set by a command after which the run ends (Q, once saved)
+    const dos::CaseTable& letters;  // the upper case of command letters
 };
 
 }  // namespace menu

@@ -24,11 +24,12 @@ OperationValues values_of_row(const table::OperationTable& t, int row) {
             pauses ? "Y" : " "};
 }
 
-void store_values(table::OperationTable& t, int row, OperationValues values) {
+void store_values(table::OperationTable& t, int row, OperationValues values,
+                  const dos::CaseTable& letters) {
     const auto at = static_cast<std::size_t>(row);
     const char key = values[KEY].empty() ? ' ' : values[KEY][0];
     const char pause = values[PAUSE].empty() ? ' ' : values[PAUSE][0];
-    t.keys[at] = static_cast<uint8_t>(table::to_upper(key));
+    t.keys[at] = static_cast<uint8_t>(dos::upper(key, letters));
     // A row that did not pause and is left so keeps its flag as it was: an empty pause field
     // stays empty.
     const uint8_t old = t.pause_flags[at];

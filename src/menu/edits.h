@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/names.h"
 #include "table/operation_table.h"
 
 namespace menu {
@@ -20,7 +21,12 @@ struct OperationField {
     int width;
     std::string_view ranges;  // pairs of characters, low then high
     std::string_view name;    // as a script names it
+    // With a code page set, the field takes its characters of bytes 128 to 254 too.
+    bool code_page_letters = false;
 };
+
+// What a field takes besides its own ranges once a code page is set.
+constexpr std::string_view CODE_PAGE_LETTERS = "\x80\xFE";
 
 // Every printable character but the comma, which the table file cannot hold in these fields.
 constexpr std::string_view NO_COMMA = " +-~";
@@ -28,13 +34,13 @@ constexpr std::string_view PRINTABLE = " ~";
 constexpr std::string_view YES_OR_NO = "YYyyNNnn";
 
 constexpr auto OPERATION_FIELDS = std::to_array<OperationField>({
-    {4, "A 1-character Command for quick selection", 1, NO_COMMA, "key"},
-    {7, "A verbal description", 40, NO_COMMA, "description"},
+    {4, "A 1-character Command for quick selection", 1, NO_COMMA, "key", true},
+    {7, "A verbal description", 40, NO_COMMA, "description", true},
     {10, "Disk drive to switch to, before the operation (optional)", 1, "azAZ  ", "drive"},
-    {13, "Path to switch to, before the operation (optional)", 40, NO_COMMA, "path"},
-    {16, "The program id or batch file id, example:  PGMNAME.EXE", 12, NO_COMMA, "program"},
+    {13, "Path to switch to, before the operation (optional)", 40, NO_COMMA, "path", true},
+    {16, "The program id or batch file id, example:  PGMNAME.EXE", 12, NO_COMMA, "program", true},
     {19, "The parameter line you would use, if doing operation from DOS (optional)", 60, PRINTABLE,
-     "parameters"},
+     "parameters", true},
     {22, "PAUSE after operation, before returning to Tavelo?", 1, YES_OR_NO, "pause"},
 });
 
@@ -50,7 +56,8 @@ OperationValues values_of_row(const table::OperationTable& t, int row);
 
 // Stores the values into the row as the form stores them: the key upper-cased, the pause
 // answer as P or a blank, the texts trimmed; a drive left blank stays one blank.
-void store_values(table::OperationTable& t, int row, OperationValues values);
+void store_values(table::OperationTable& t, int row, OperationValues values,
+                  const dos::CaseTable& letters);
 
 // A new empty row at, the rows from there on moving down; count grows by one.
 void open_row(table::OperationTable& t, int at);

@@ -15,7 +15,7 @@ MenuState menu_state;
 
 Editing run_editing() {
     return Editing{table::operation_table, menu_state.selected_index, menu_state.history,
-                   menu_state.hooks, menu_state.run_over};
+                   menu_state.hooks,       menu_state.run_over,       *menu_state.letters};
 }
 
 namespace {

@@ -40,6 +40,8 @@ struct MenuState {
     Hooks hooks;
     // Set by a command after which the run ends (Q, once saved).
     bool run_over = false;
+    // The upper case of command letters: the code page's where one was set.
+    const dos::CaseTable* letters = &dos::ascii_case();
 };
 
 extern MenuState menu_state;

@@ -2,6 +2,7 @@
 
 #include "console/frames.h"
 #include "console/screen.h"
+#include "console/screen_text.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
 #include "menu/menu_display.h"
@@ -61,6 +62,11 @@ void split_into(std::vector<std::string>& lines, std::string text, std::size_t w
 }
 
 int message_row() {
+    // The screens of their own (the operation form, the title and colors) keep the last row
+    // free for it.
+    const Place place = menu_state.place;
+    if (place == Place::OPERATION_FORM || place == Place::TITLE || place == Place::COLORS)
+        return SCREEN_ROWS;
     const int prompt = prompt_row();
     return prompt < SCREEN_ROWS ? prompt + 1 : SCREEN_ROWS - 1;
 }
@@ -145,6 +151,20 @@ void show_until_next_key(std::string_view message, std::string_view path, std::s
     show_message(message, path, hint);
     menu_state.after_message = then;
     form::form_state.after_key = after_the_message;
+}
+
+void say_not_in_code_page(char32_t character) {
+    show_until_next_key(utf8_of(character) + " is not in code page " +
+                            std::to_string(console_state.glyphs->code_page),
+                        "");
+    // The screen's letters cannot show it: its cell shows the character itself.
+    const int row = message_row();
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+        if (!is_blank(cell_at(row, column))) {
+            show_foreign(row, column, character);
+            break;
+        }
+    }
 }
 
 bool ask_yes_no(std::string_view question, std::string_view path) {

@@ -25,6 +25,9 @@ void show_message(std::string_view message, std::string_view path, std::string_v
 void show_until_next_key(std::string_view message, std::string_view path,
                          std::string_view hint = "", void (*then)() = nullptr);
 
+// A character typed that the code page does not have, until the next key.
+void say_not_in_code_page(char32_t character);
+
 // Asks on the prompt row, the answer in a one-letter field behind the question: true for Y,
 // false for N or Esc (either case).
 bool ask_yes_no(std::string_view question, std::string_view path);

@@ -54,7 +54,7 @@ int ask_insertion_row(const Editing& editing) {
 void add_row_from_form(Editing& editing, int at) {
     open_row(editing.table, at);
     editing.selected_index = static_cast<int16_t>(at);
-    store_values(editing.table, at, slot_values());
+    store_values(editing.table, at, slot_values(), editing.letters);
 }
 
 }  // namespace
@@ -72,7 +72,9 @@ void edit_operation_form() {
         put_text(field.label);
         form::field_rows[i] = static_cast<int16_t>(field.label_row + 1);
         form::field_columns[i] = FIELD_COLUMN;
-        table::copy_bounded(form::field_ranges[i], field.ranges);
+        std::string ranges(field.ranges);
+        if (field.code_page_letters && console_state.glyphs->given) ranges += CODE_PAGE_LETTERS;
+        table::copy_bounded(form::field_ranges[i], ranges);
     }
     draw_frame(24, 1, 24, SCREEN_COLUMNS, FRAME_LINE);
     menu_state.place = Place::OPERATION_FORM;
@@ -93,7 +95,7 @@ void add_operation(Editing& editing) {
 void change_operation(Editing& editing) {
     fill_slots(values_of_row(editing.table, editing.selected_index));
     edit_operation_form();
-    store_values(editing.table, editing.selected_index, slot_values());
+    store_values(editing.table, editing.selected_index, slot_values(), editing.letters);
 }
 
 // The Add form with the selected row's values; the new row goes just below it.

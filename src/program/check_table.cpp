@@ -9,6 +9,7 @@
 
 #include "console/screen_text.h"
 #include "menu/menu_display.h"
+#include "program/code_page.h"
 #include "program/program_state.h"
 #include "program/read_failure.h"
 #include "program/recovery.h"
@@ -128,7 +129,8 @@ void check_row(Check& check, const table::ReadLine& read) {
         check.say(number, "only the first character of the command field is kept");
     if (key == ' ') {
         check.say(number, "the command letter is a blank: it cannot be typed in the picker");
-    } else if (const auto [first, added] = letters.emplace(table::to_upper(key), number); !added) {
+    } else if (const auto [first, added] = letters.emplace(dos::upper(key, run_letters()), number);
+               !added) {
         check.say(number, "command letter " + shown(std::string(1, key)) + " is also on line " +
                               std::to_string(first->second) +
                               ": this one cannot be typed in the picker");
@@ -236,6 +238,10 @@ int check_table(table::TableStore& store, std::FILE* out) {
         ++check.findings;
     }
     std::fputs(check.report.c_str(), out);
+    if (program_state.code_page && program_state.code_page->number != 437) {
+        std::fprintf(stderr, "tavelo-edit: the table was read in code page %d\n",
+                     program_state.code_page->number);
+    }
     if (program_state.drives.map.relative_mounts) {
         std::fputs(
             "tavelo-edit: relative mount folders were taken from the current folder, as DOSBox "

@@ -1,9 +1,11 @@
 #include "program/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
 
+#include "dos/code_pages.h"
 #include "menu/commands.h"
 #include "program/options.h"
 #include "table/text.h"
@@ -12,7 +14,7 @@ namespace program {
 
 namespace {
 
-enum Option { HELP, VERSION, NO_MOUSE, CHECK, PRINT, IMAGE, PARTITION, DRIVE, DOSBOX };
+enum Option { HELP, VERSION, NO_MOUSE, CHECK, PRINT, IMAGE, PARTITION, DRIVE, DOSBOX, CODEPAGE };
 
 constexpr auto OPTIONS = std::to_array<OptionSpec>({
     {"help", 'h', false, HELP},
@@ -24,6 +26,7 @@ constexpr auto OPTIONS = std::to_array<OptionSpec>({
     {"partition", 0, true, PARTITION},
     {"drive", 0, true, DRIVE},
     {"dosbox", 0, true, DOSBOX},
+    {"codepage", 0, true, CODEPAGE},
 });
 
 CommandLine wrong(std::string problem) {
@@ -38,6 +41,16 @@ bool partition_number(const std::string& text, int& number) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (end == text.c_str() || *end != '\0' || value < 1 || value > 128) return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
+// A DOS code page that iconv knows here.
+bool code_page_number(const std::string& text, int& number) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < 1 || value > 9999) return false;
+    if (!dos::dos_code_page(static_cast<int>(value))) return false;
     number = static_cast<int>(value);
     return true;
 }
@@ -69,6 +82,13 @@ bool take(const GivenOption& given, CommandLine& line, bool& help, bool& version
             break;
         case DOSBOX:
             line.dosbox = given.value;
+            break;
+        case CODEPAGE:
+            if (!code_page_number(given.value, line.codepage)) {
+                line.wrong = "unknown code page '" + table::escaped(given.value) +
+                             "': the known ones are " + dos::known_code_pages_text();
+                return false;
+            }
             break;
         case PARTITION:
             if (!partition_number(given.value, line.partition)) {
@@ -177,6 +197,10 @@ std::string usage_text() {
            "                  not be found (repeatable; wins over --dosbox)\n"
            "      --dosbox CONF  the drives of a DOSBox configuration file's [autoexec]\n"
            "                  section (mount and imgmount)\n"
+           "      --codepage N  the table's text is in DOS code page N (850, 866, ...): the\n"
+           "                  screen shows its letters, the fields take them, and letter\n"
+           "                  case follows it; a keyb line of --dosbox or the AUTOEXEC.BAT\n"
+           "                  of drive C: sets it too (437 when none does)\n"
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "      --          end of the options: what follows is the table file\n"

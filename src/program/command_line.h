@@ -23,6 +23,7 @@ struct CommandLine {
     // --drive X=PATH (each), --dosbox CONF: the DOS drives the rows' programs are looked on.
     std::vector<std::string> drives;
     std::optional<std::string> dosbox;
+    int codepage = 0;   // --codepage N; 0 when not given
     std::string wrong;  // for WRONG: the problem, in one line
 };
 

@@ -51,7 +51,7 @@ void warn_about_row(const table::OperationTable& t, int row) {
                                                       static_cast<std::size_t>(row));
         if (verdict.kind == dos::Verdict::WILL_NOT_RUN) warning = verdict.message;
     }
-    const std::string letter = menu::letter_warning(t, row);
+    const std::string letter = menu::letter_warning(t, row, *menu::menu_state.letters);
     if (!letter.empty()) warning += (warning.empty() ? "" : "; ") + letter;
     if (!warning.empty()) add_notice({warning, ""});
 }

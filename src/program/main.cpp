@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "program/check_table.h"
+#include "program/code_page.h"
 #include "program/command_line.h"
 #include "program/command_loop.h"
 #include "program/print_menu.h"
@@ -43,6 +44,7 @@ bool choose_table(const program::CommandLine& line, std::string& reason) {
     table::ImageChoice choice{*line.image, std::string(line.table_argument.value_or("")),
                               line.partition};
     choice.partition_given = line.partition != 0;
+    choice.codepage = program::program_state.drives.codepage;
     choice.stop = console::ending_signal_pending;
     choice.bytes_only = line.request == program::Request::PRINT;
     table::use_store(table::make_image_store(choice, reason));
@@ -63,7 +65,17 @@ bool choose_drives(const program::CommandLine& line, std::string& reason) {
 // --check and --print: the table, or the line that says why not and exit status 2.
 int answer_on_table(const program::CommandLine& line, int (*answer)(table::TableStore&)) {
     std::string reason;
-    if (!choose_drives(line, reason) || !choose_table(line, reason)) {
+    if (!choose_drives(line, reason)) {
+        say(reason);
+        return EXIT_WRONG_CALL;
+    }
+    std::string note;
+    if (!program::choose_code_page(line, note)) {
+        say(note);
+        return EXIT_WRONG_CALL;
+    }
+    if (!note.empty()) say(note);
+    if (!choose_table(line, reason)) {
         say(reason);
         return EXIT_WRONG_CALL;
     }
@@ -136,6 +148,12 @@ int edit(const program::CommandLine& line) {
         say(reason);
         return EXIT_WRONG_CALL;
     }
+    std::string code_page_note;
+    if (!program::choose_code_page(line, code_page_note)) {
+        say(code_page_note);
+        return EXIT_WRONG_CALL;
+    }
+    if (!code_page_note.empty()) program::add_notice({code_page_note, ""});
     // An image that cannot be used is said on the row below the prompt, like a read error.
     choose_table(line, reason);
     if (!console::start_terminal(reason, line.mouse)) {

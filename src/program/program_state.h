@@ -3,9 +3,12 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/glyphs.h"
+#include "dos/code_pages.h"
 #include "dos/program_search.h"
 #include "table/table_reader.h"
 
@@ -41,6 +44,10 @@ struct ProgramState {
     int hidden_lines = 0;
     // The rest of the table file, to be read once the first frame is shown.
     std::shared_ptr<void> pending_load;
+    // The code page set for the run (--codepage, a keyb line, AUTOEXEC.BAT) and the screen's
+    // glyphs in it; none: code page 437 as the console has it.
+    std::optional<dos::CodePage> code_page;
+    std::optional<console::Glyphs> glyphs;
 };
 
 extern ProgramState program_state;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "dos/host_folders.h"
+#include "program/code_page.h"
 #include "program/program_state.h"
 #include "table/table_file.h"
 
@@ -24,7 +25,8 @@ std::string default_table_in(const std::string& folder) {
         const std::string upper = folder + dos::upper_case(DEFAULT_TABLE_NAME);
         if (::lstat(upper.c_str(), &info) != 0) return exact;
     }
-    const std::vector<std::string> found = dos::spelled_alike(folder, DEFAULT_TABLE_NAME);
+    const std::vector<std::string> found = dos::spelled_alike(
+        folder, DEFAULT_TABLE_NAME, run_letters(), program_state.drives.codepage);
     return found.empty() ? std::string() : folder + found.front();
 }
 
@@ -36,7 +38,8 @@ Location argument_table(std::string_view argument) {
     const std::string folder = slash == std::string::npos ? "" : given.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
     if (name.empty()) return {given, {}};
-    std::vector<std::string> found = dos::spelled_alike(folder, name);
+    std::vector<std::string> found =
+        dos::spelled_alike(folder, name, run_letters(), program_state.drives.codepage);
     if (found.size() == 1) return {folder + found.front(), {}};
     for (std::string& entry : found) entry = folder + entry;
     return {given, found};

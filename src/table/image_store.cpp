@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "dos/code_pages.h"
 #include "dos/fat_media.h"
 #include "dos/fat_reader.h"
 #include "dos/mtools.h"
@@ -328,7 +329,7 @@ class ImageStore final : public TableStore {
         leftovers_.clear();
         if (!run.ok()) return;
         for (const Listed& entry : attribute_listing(run.output)) {
-            if (dos::same_ignoring_case(entry.name, own_name())) {
+            if (dos::same_long_name(entry.name, own_name())) {
                 stored_name_ = entry.name;
                 attributes_ = entry.attributes;
             } else if (is_fresh_name(entry.name)) {
