@@ -602,6 +602,52 @@ class Bench:
             self.goal(f"start under {page} / the 437 start (paired median)",
                       statistics.median(ratios), 1.1, "x")
 
+    FLEET = 1000
+    FLEET_TABLE = b"15,1,1,Games\r\nA,P,Doom,C,\\GAMES,DOOM.EXE,\r\nB, ,Commander,C,\\NC,NC.EXE,\r\n"
+    FLEET_ROW = "A,P,Doom II,C,\\GAMES,DOOM2.EXE,"
+
+    def fleet_folder(self):
+        folder = self.fresh()
+        for i in range(self.FLEET):
+            os.mkdir(os.path.join(folder, f"pc{i}"))
+            with open(os.path.join(folder, f"pc{i}", "TAVELO.TBL"), "wb") as f:
+                f.write(self.FLEET_TABLE)
+        return folder
+
+    def fleet_ms(self, argv_tail, one_run=False):
+        folder = self.fleet_folder()
+        xargs = ["xargs", "-0"] + ([] if one_run else ["-n", "1", "-P", str(os.cpu_count())])
+        names = b"".join(f"pc{i}/TAVELO.TBL".encode() + b"\0" for i in range(self.FLEET))
+        started = time.monotonic()
+        done = subprocess.run(xargs + argv_tail, input=names, cwd=folder,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        elapsed = (time.monotonic() - started) * 1000
+        if done.returncode != 0:
+            raise BenchError(f"the fleet change failed: {done.stderr.decode()[:400]}")
+        wanted = self.FLEET_TABLE.replace(b"A,P,Doom,C,\\GAMES,DOOM.EXE,",
+                                          self.FLEET_ROW.encode())
+        for i in range(self.FLEET):
+            with open(os.path.join(folder, f"pc{i}", "TAVELO.TBL"), "rb") as f:
+                if f.read() != wanted:
+                    raise BenchError(f"the fleet change left pc{i}/TAVELO.TBL otherwise")
+        shutil.rmtree(folder, True)
+        return elapsed
+
+    def fleet(self):
+        sed = ["sed", "-i", "s/^A,P,Doom,C,\\\\GAMES,DOOM.EXE,/" +
+               self.FLEET_ROW.replace("\\", "\\\\") + "/"]
+        ours = [self.editor, "--ensure", self.FLEET_ROW]
+        rounds = max(3, self.rounds // 2)
+        sed_ms, each, whole = [], [], []
+        for _ in range(rounds):  # side by side, round by round
+            sed_ms.append(self.fleet_ms(sed))
+            each.append(self.fleet_ms(ours))
+            whole.append(self.fleet_ms(ours, one_run=True))
+        return [("--ensure on 1,000 files, xargs -n 1 -P", each, "sed -i, the same xargs", sed_ms,
+                 1.5),
+                ("--ensure naming all 1,000 files in one run", whole, "sed -i, the same xargs",
+                 sed_ms, 1.5)]
+
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
               f"{os.cpu_count()} cores, {platform.platform()}), {self.rounds} rounds;"
@@ -669,6 +715,9 @@ class Bench:
 
         print("\n9. Code pages: 20 rows in the code page's own letters")
         self.code_pages()
+
+        print("\n10. A fleet: the same change of 1,000 table files, side by side with sed -i")
+        self.side_by_side(self.fleet())
 
         print("\nGoals")
         for what, figure, limit, unit, met in self.goals:

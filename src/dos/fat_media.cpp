@@ -142,7 +142,7 @@ std::vector<FatPartition> fat_partitions(const std::string& image) {
     return found;
 }
 
-bool image_in_use(const std::string& image) {
+bool image_in_use(const std::string& image, int64_t looked_at) {
     const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     bool held = false;
@@ -151,7 +151,7 @@ bool image_in_use(const std::string& image) {
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         lock.l_start = 0;
-        lock.l_len = 0;  // the whole file
+        lock.l_len = looked_at;  // 0: the whole file
         if (::fcntl(fd, query, &lock) == 0 && lock.l_type != F_UNLCK) held = true;
     }
     // A flock lock shows only to a try at one of its own, let go again at once.

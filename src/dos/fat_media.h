@@ -30,8 +30,9 @@ struct FatPartition {
 std::vector<FatPartition> fat_partitions(const std::string& image);
 
 // Another program holds a lock on the image: a POSIX, open-file-description or flock lock
-// (QEMU locks the images it runs).
-bool image_in_use(const std::string& image);
+// (QEMU locks the images it runs). Its bytes up to looked_at are looked at (0: all of them),
+// so that a lock of the caller's own beyond them is no other program's.
+bool image_in_use(const std::string& image, int64_t looked_at = 0);
 
 // What a look at the FAT file system from offset found: empty when it is sound, otherwise its
 // first damage in words (a cross-linked chain, a cluster out of range, a chain shorter than

@@ -5,6 +5,20 @@
 
 namespace menu {
 
+std::string field_ranges(const OperationField& field, bool code_page_set) {
+    std::string ranges(field.ranges);
+    if (field.code_page_letters && code_page_set) ranges += CODE_PAGE_LETTERS;
+    return ranges;
+}
+
+bool in_ranges(std::string_view ranges, uint8_t byte) {
+    for (std::size_t i = 0; i + 1 < ranges.size(); i += 2) {
+        if (static_cast<uint8_t>(ranges[i]) <= byte && byte <= static_cast<uint8_t>(ranges[i + 1]))
+            return true;
+    }
+    return false;
+}
+
 OperationValues new_operation_values() {
     return {" ", " ", "C", " ", " ", " ", "Y"};
 }

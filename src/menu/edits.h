@@ -44,6 +44,12 @@ constexpr auto OPERATION_FIELDS = std::to_array<OperationField>({
     {22, "PAUSE after operation, before returning to Tavelo?", 1, YES_OR_NO, "pause"},
 });
 
+// What the field takes: its own ranges, and with a code page set its letters above 127.
+std::string field_ranges(const OperationField& field, bool code_page_set);
+
+// Whether a ranges string (pairs of low and high) takes the byte, as the form engine reads it.
+bool in_ranges(std::string_view ranges, uint8_t byte);
+
 // The texts of the seven fields, as the form holds them (the pause field Y or N).
 using OperationValues = std::array<std::string, OPERATION_FIELDS.size()>;
 

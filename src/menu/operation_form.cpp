@@ -72,9 +72,8 @@ void edit_operation_form() {
         put_text(field.label);
         form::field_rows[i] = static_cast<int16_t>(field.label_row + 1);
         form::field_columns[i] = FIELD_COLUMN;
-        std::string ranges(field.ranges);
-        if (field.code_page_letters && console_state.glyphs->given) ranges += CODE_PAGE_LETTERS;
-        table::copy_bounded(form::field_ranges[i], ranges);
+        table::copy_bounded(form::field_ranges[i],
+                            field_ranges(field, console_state.glyphs->given));
     }
     draw_frame(24, 1, 24, SCREEN_COLUMNS, FRAME_LINE);
     menu_state.place = Place::OPERATION_FORM;

@@ -17,13 +17,11 @@ namespace {
 
 using namespace console;
 
-constexpr int TITLE_FIELD_WIDTH = 65;
 constexpr int TITLE_LABEL_COLUMN = 4;
 constexpr int TITLE_FIELD_COLUMN = 11;
 constexpr int COLOR_ROW = 15;
 constexpr int COLOR_COLUMN = 55;
 constexpr int LIST_FIRST_ROW = 5;
-constexpr int LAST_FOREGROUND = 15;
 
 constexpr auto FOREGROUND_COLORS = std::to_array<std::string_view>({
     "0 - Black      8 - Grey     ",

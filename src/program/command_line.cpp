@@ -14,7 +14,33 @@ namespace program {
 
 namespace {
 
-enum Option { HELP, VERSION, NO_MOUSE, CHECK, PRINT, IMAGE, PARTITION, DRIVE, DOSBOX, CODEPAGE };
+enum Option {
+    HELP,
+    VERSION,
+    NO_MOUSE,
+    CHECK,
+    PRINT,
+    IMAGE,
+    PARTITION,
+    DRIVE,
+    DOSBOX,
+    CODEPAGE,
+    ADD,
+    AT,
+    AFTER,
+    DELETE,
+    MOVE,
+    TO,
+    SET,
+    TITLE,
+    COLORS,
+    ENSURE,
+    EXPORT,
+    IMPORT,
+    DRY_RUN,
+    DIFF,
+    YES,
+};
 
 constexpr auto OPTIONS = std::to_array<OptionSpec>({
     {"help", 'h', false, HELP},
@@ -27,6 +53,37 @@ constexpr auto OPTIONS = std::to_array<OptionSpec>({
     {"drive", 0, true, DRIVE},
     {"dosbox", 0, true, DOSBOX},
     {"codepage", 0, true, CODEPAGE},
+    {"add", 0, true, ADD},
+    {"at", 0, true, AT},
+    {"after", 0, true, AFTER},
+    {"delete", 0, true, DELETE},
+    {"move", 0, true, MOVE},
+    {"to", 0, true, TO},
+    {"set", 0, true, SET, true},
+    {"title", 0, true, TITLE},
+    {"colors", 0, true, COLORS},
+    {"ensure", 0, true, ENSURE},
+    {"export", 0, false, EXPORT},
+    {"import", 0, true, IMPORT},
+    {"dry-run", 0, false, DRY_RUN},
+    {"diff", 0, false, DIFF},
+    {"yes", 0, false, YES},
+});
+
+// The edits' options, each with the kind of edit it is.
+struct EditOption {
+    int id;
+    ScriptEdit::Kind kind;
+};
+constexpr auto EDIT_OPTIONS = std::to_array<EditOption>({
+    {ADD, ScriptEdit::ADD},
+    {ENSURE, ScriptEdit::ENSURE},
+    {DELETE, ScriptEdit::DELETE},
+    {MOVE, ScriptEdit::MOVE},
+    {SET, ScriptEdit::SET},
+    {TITLE, ScriptEdit::TITLE},
+    {COLORS, ScriptEdit::COLORS},
+    {IMPORT, ScriptEdit::IMPORT},
 });
 
 CommandLine wrong(std::string problem) {
@@ -45,7 +102,7 @@ bool partition_number(const std::string& text, int& number) {
     return true;
 }
 
-// A DOS code page that iconv knows here.
+// A DOS code page: one of those the editor knows (whether iconv has it is asked at its load).
 bool code_page_number(const std::string& text, int& number) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -55,21 +112,60 @@ bool code_page_number(const std::string& text, int& number) {
     return true;
 }
 
+// What the options ask for besides the line's own settings.
+struct Asked {
+    bool help = false, version = false, check = false, print = false, export_json = false;
+};
+
+// --at, --after and --to belong to the edit before them.
+bool take_place(const GivenOption& given, CommandLine& line) {
+    const std::string shown = given.typed + " " + table::escaped(given.value);
+    ScriptEdit* last = line.edits.empty() ? nullptr : &line.edits.back();
+    if (given.id == TO) {
+        if (last == nullptr || last->kind != ScriptEdit::MOVE || !last->second.empty()) {
+            line.wrong = shown + " follows no --move";
+            return false;
+        }
+        last->second = given.value;
+        return true;
+    }
+    const bool adds =
+        last != nullptr && (last->kind == ScriptEdit::ADD || last->kind == ScriptEdit::ENSURE);
+    if (!adds || !last->at.empty() || !last->after.empty()) {
+        line.wrong = shown + " follows no --add or --ensure";
+        return false;
+    }
+    (given.id == AT ? last->at : last->after) = given.value;
+    return true;
+}
+
+bool take_edit(const GivenOption& given, CommandLine& line) {
+    for (const EditOption& edit : EDIT_OPTIONS) {
+        if (edit.id != given.id) continue;
+        line.edits.push_back({edit.kind, given.typed, given.value, given.second, {}, {}});
+        return true;
+    }
+    return false;
+}
+
 // Takes one option into the line; false with the problem in it.
-bool take(const GivenOption& given, CommandLine& line, bool& help, bool& version, bool& check,
-          bool& print) {
+bool take(const GivenOption& given, CommandLine& line, Asked& asked) {
+    if (take_edit(given, line)) return true;
     switch (given.id) {
         case HELP:
-            help = true;
+            asked.help = true;
             break;
         case VERSION:
-            version = true;
+            asked.version = true;
             break;
         case CHECK:
-            check = true;
+            asked.check = true;
             break;
         case PRINT:
-            print = true;
+            asked.print = true;
+            break;
+        case EXPORT:
+            asked.export_json = true;
             break;
         case NO_MOUSE:
             line.mouse = false;
@@ -83,6 +179,19 @@ bool take(const GivenOption& given, CommandLine& line, bool& help, bool& version
         case DOSBOX:
             line.dosbox = given.value;
             break;
+        case DRY_RUN:
+            line.dry_run = true;
+            break;
+        case DIFF:
+            line.diff = true;
+            break;
+        case YES:
+            line.yes = true;
+            break;
+        case AT:
+        case AFTER:
+        case TO:
+            return take_place(given, line);
         case CODEPAGE:
             if (!code_page_number(given.value, line.codepage)) {
                 line.wrong = "unknown code page '" + table::escaped(given.value) +
@@ -102,6 +211,26 @@ bool take(const GivenOption& given, CommandLine& line, bool& help, bool& version
     return true;
 }
 
+// What an edit run may not be combined with; empty when it is whole.
+std::string script_problem(const CommandLine& line, const Asked& asked) {
+    const bool edits = !line.edits.empty();
+    if ((asked.check || asked.print) && (edits || asked.export_json))
+        return std::string(asked.check ? "--check" : "--print") +
+               " cannot be used with edits or --export";
+    if (asked.export_json && edits) return "--export cannot be used with edits";
+    for (const ScriptEdit& edit : line.edits) {
+        if (edit.kind == ScriptEdit::MOVE && edit.second.empty())
+            return edit.typed + " " + table::escaped(edit.value) + " needs --to N";
+    }
+    if (!edits && (line.dry_run || line.diff || line.yes)) {
+        const std::string option = line.dry_run ? "--dry-run" : line.diff ? "--diff" : "--yes";
+        return option + " needs an edit (--add, --set, --import, ...)";
+    }
+    if (line.dry_run && line.diff) return "--dry-run and --diff cannot be used together";
+    if (edits && line.operands.empty()) return "edits need a table file (or --image IMAGE)";
+    return {};
+}
+
 }  // namespace
 
 CommandLine read_command_line(int argc, char** argv) {
@@ -109,22 +238,31 @@ CommandLine read_command_line(int argc, char** argv) {
     if (!read.wrong.empty()) return wrong(read.wrong);
     CommandLine line;
     line.operands = read.operands;
-    bool help = false, version = false, check = false, print = false;
+    Asked asked;
     for (const GivenOption& given : read.options) {
-        if (!take(given, line, help, version, check, print)) return wrong(line.wrong);
+        if (!take(given, line, asked)) return wrong(line.wrong);
     }
-    if (help || version) {
-        line.request = help ? Request::HELP : Request::VERSION;
+    if (asked.help || asked.version) {
+        line.request = asked.help ? Request::HELP : Request::VERSION;
         return line;
     }
-    if (check && print) return wrong("--check and --print cannot be used together");
+    if (asked.check && asked.print) return wrong("--check and --print cannot be used together");
     if (line.partition != 0 && !line.image) return wrong("--partition needs --image");
-    if (line.operands.size() > 1)
+    // With --image the operand is the path inside it, which may be left out.
+    const bool edits = !line.edits.empty();
+    if (edits && line.operands.empty() && line.image) line.operands.emplace_back("");
+    if (const std::string problem = script_problem(line, asked); !problem.empty())
+        return wrong(problem);
+    const bool many = edits && !line.image;
+    if (line.operands.size() > 1 && !many)
         return wrong("one table file at most: '" + table::escaped(line.operands[1]) +
                      "' is one too many");
-    if (!line.operands.empty()) line.table_argument = line.operands.front();
-    if (check) line.request = Request::CHECK;
-    if (print) line.request = Request::PRINT;
+    if (!line.operands.empty() && !line.operands.front().empty())
+        line.table_argument = line.operands.front();
+    if (asked.check) line.request = Request::CHECK;
+    if (asked.print) line.request = Request::PRINT;
+    if (asked.export_json) line.request = Request::EXPORT;
+    if (edits) line.request = Request::SCRIPT;
     return line;
 }
 
@@ -164,6 +302,7 @@ std::string prompt_keys() {
 std::string usage_text() {
     return "Usage: tavelo-edit [OPTION]... [TABLE-FILE]\n"
            "       tavelo-edit [OPTION]... --image IMAGE [PATH-INSIDE]\n"
+           "       tavelo-edit EDIT... [--dry-run | --diff] [--yes] TABLE-FILE...\n"
            "Edits the operation table of the Tavelo menu shell on an 80x25 screen.\n"
            "\n"
            "Without TABLE-FILE, tavelo.tbl in the current directory is used if it exists,\n"
@@ -201,14 +340,32 @@ std::string usage_text() {
            "                  screen shows its letters, the fields take them, and letter\n"
            "                  case follows it; a keyb line of --dosbox or the AUTOEXEC.BAT\n"
            "                  of drive C: sets it too (437 when none does)\n"
+           "\n"
+           "Editing without a terminal, each TABLE-FILE named (K: a command letter, the\n"
+           "first row with it, or #N, the Nth row; ROW: K,P,Description,D,\\PATH,PROG,args):\n"
+           "      --add ROW [--at N | --after K]   add the row (at the end by default)\n"
+           "      --ensure ROW  the row of ROW's letter becomes ROW (added if there is none)\n"
+           "      --delete K, --move K --to N, --set K FIELD=VALUE (description, drive,\n"
+           "                  path, program, parameters, key, pause=Y or pause=N)\n"
+           "      --title TEXT, --colors FG,BG\n"
+           "      --export    print the table as JSON;  --import FILE  make the table the\n"
+           "                  JSON of FILE (- for standard input)\n"
+           "      --dry-run   print the change as a unified diff and write nothing\n"
+           "      --diff      print the same diff, then save\n"
+           "      --yes       save where the editor would ask first (read-only, hidden\n"
+           "                  lines, an image in use, a damaged file system)\n"
+           "                  Each table gets one line: FILE: saved (N changes) or\n"
+           "                  FILE: unchanged; a run waits for another one on the table.\n"
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "      --          end of the options: what follows is the table file\n"
            "\n"
-           "Exit status: 0 after Q or Esc, and for --check without findings; 1 when the\n"
-           "terminal cannot be used, or --check has findings; 2 for a usage error or a\n"
-           "table that cannot be read by --check or --print; 128 plus the signal number\n"
-           "when a signal ended the run.\n";
+           "Exit status: 0 after Q or Esc, for --check without findings, and for edits\n"
+           "saved or with nothing to change; 1 when the terminal cannot be used, --check\n"
+           "has findings, or an edited table was refused or not saved; 2 for a usage error\n"
+           "(a value no form would take among them) or a table that cannot be read by\n"
+           "--check, --print or --export; 128 plus the signal number when a signal ended\n"
+           "the run.\n";
 }
 
 }  // namespace program

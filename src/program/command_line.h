@@ -9,7 +9,17 @@
 
 namespace program {
 
-enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, WRONG };
+enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, EXPORT, SCRIPT, WRONG };
+
+// An edit from the command line, applied to each table in the order given.
+struct ScriptEdit {
+    enum Kind { ADD, ENSURE, DELETE, MOVE, SET, TITLE, COLORS, IMPORT } kind = ADD;
+    std::string typed;   // the option as written: --add, --se
+    std::string value;   // ROW, K, TEXT, FG,BG or FILE
+    std::string second;  // --set: FIELD=VALUE; --move: the place of --to
+    std::string at;      // --add, --ensure: --at N
+    std::string after;   // or --after K
+};
 
 struct CommandLine {
     Request request = Request::EDIT;
@@ -23,6 +33,12 @@ struct CommandLine {
     // --drive X=PATH (each), --dosbox CONF: the DOS drives the rows' programs are looked on.
     std::vector<std::string> drives;
     std::optional<std::string> dosbox;
+    // SCRIPT: the edits in order, for every table named (operands); a diff before or instead of
+    // the save, and Y to every question a save would ask.
+    std::vector<ScriptEdit> edits;
+    bool dry_run = false;
+    bool diff = false;
+    bool yes = false;
     int codepage = 0;   // --codepage N; 0 when not given
     std::string wrong;  // for WRONG: the problem, in one line
 };

@@ -16,6 +16,7 @@
 #include "program/print_menu.h"
 #include "program/program_state.h"
 #include "program/recovery.h"
+#include "program/script_run.h"
 #include "program/start_notices.h"
 #include "program/table_location.h"
 #include "table/image_store.h"
@@ -32,25 +33,6 @@ void say(const std::string& what) {
 }
 constexpr int EXIT_WRONG_CALL = 2;
 
-// The table the run works on, a file or one inside a disk image; false with why when the
-// image cannot be used.
-bool choose_table(const program::CommandLine& line, std::string& reason) {
-    if (!line.image) {
-        program::locate_table(line.table_argument
-                                  ? std::optional<std::string_view>(*line.table_argument)
-                                  : std::nullopt);
-        return true;
-    }
-    table::ImageChoice choice{*line.image, std::string(line.table_argument.value_or("")),
-                              line.partition};
-    choice.partition_given = line.partition != 0;
-    choice.codepage = program::program_state.drives.codepage;
-    choice.stop = console::ending_signal_pending;
-    choice.bytes_only = line.request == program::Request::PRINT;
-    table::use_store(table::make_image_store(choice, reason));
-    return reason.empty();
-}
-
 // The DOS drives of --dosbox, then of each --drive, which win; false with why.
 bool choose_drives(const program::CommandLine& line, std::string& reason) {
     dos::DriveMap& map = program::program_state.drives.map;
@@ -62,20 +44,27 @@ bool choose_drives(const program::CommandLine& line, std::string& reason) {
     return true;
 }
 
-// --check and --print: the table, or the line that says why not and exit status 2.
-int answer_on_table(const program::CommandLine& line, int (*answer)(table::TableStore&)) {
+// The drives and the code page of a run without a terminal; false when they cannot be had.
+bool choose_setting(const program::CommandLine& line) {
     std::string reason;
     if (!choose_drives(line, reason)) {
         say(reason);
-        return EXIT_WRONG_CALL;
+        return false;
     }
     std::string note;
     if (!program::choose_code_page(line, note)) {
         say(note);
-        return EXIT_WRONG_CALL;
+        return false;
     }
     if (!note.empty()) say(note);
-    if (!choose_table(line, reason)) {
+    return true;
+}
+
+// --check, --print and --export: the table, or the line that says why not and exit status 2.
+int answer_on_table(const program::CommandLine& line, int (*answer)(table::TableStore&)) {
+    if (!choose_setting(line)) return EXIT_WRONG_CALL;
+    std::string reason;
+    if (!program::choose_table(line, line.table_argument, reason)) {
         say(reason);
         return EXIT_WRONG_CALL;
     }
@@ -92,6 +81,10 @@ int answer_without_editing(const program::CommandLine& line) {
             return answer_on_table(line, check_on_stdout);
         case program::Request::PRINT:
             return answer_on_table(line, program::print_menu);
+        case program::Request::EXPORT:
+            return answer_on_table(line, program::export_table);
+        case program::Request::SCRIPT:
+            return choose_setting(line) ? program::run_script(line) : EXIT_WRONG_CALL;
         case program::Request::HELP:
             std::fputs(program::usage_text().c_str(), stdout);
             return 0;
@@ -155,7 +148,7 @@ int edit(const program::CommandLine& line) {
     }
     if (!code_page_note.empty()) program::add_notice({code_page_note, ""});
     // An image that cannot be used is said on the row below the prompt, like a read error.
-    choose_table(line, reason);
+    program::choose_table(line, line.table_argument, reason);
     if (!console::start_terminal(reason, line.mouse)) {
         say(reason);
         return EXIT_CANNOT_START;

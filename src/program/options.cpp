@@ -55,6 +55,13 @@ bool take_long(std::span<const OptionSpec> specs, std::string_view word, int& at
         }
         given.value = argv[++at];
     }
+    if (spec->takes_second) {
+        if (at + 1 >= argc) {
+            read.wrong = "option '" + shown + "' requires two arguments";
+            return false;
+        }
+        given.second = argv[++at];
+    }
     read.options.push_back(std::move(given));
     return true;
 }

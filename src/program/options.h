@@ -16,12 +16,14 @@ struct OptionSpec {
     char short_name = 0;    // or 0
     bool takes_value = false;
     int id = 0;
+    bool takes_second = false;  // a second value, always the next word (--set K FIELD=VALUE)
 };
 
 struct GivenOption {
     int id = 0;
     std::string value;
     std::string typed;  // as the user wrote it: --ima, -h
+    std::string second = {};
 };
 
 struct ReadOptions {

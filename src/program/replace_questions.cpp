@@ -10,23 +10,24 @@ namespace program {
 
 namespace {
 
-// The table's name, then the condition, then the question.
-bool ask(const table::TableStore& store, std::string_view condition) {
-    return menu::ask_yes_no(store.name() + std::string(condition) + ": replace it? (Y/N)",
-                            store.name());
+constexpr std::string_view REPLACE_IT = ": replace it?";
+
+// The user at the screen answers each question there.
+bool ask_on_screen(const Question& question) {
+    return menu::ask_yes_no(question.condition + std::string(question.ask) + " (Y/N)",
+                            question.path);
 }
 
 // What every table is asked about before it is written: who else holds it, and whether the
 // file system it is on may take a write.
-bool may_write_into(table::TableStore& store) {
+bool may_write_into(table::TableStore& store, const Answer& answer) {
     const std::string host = store.host_file();
     if (store.in_use() &&
-        !menu::ask_yes_no(host + " is in use by another program: replace the table in it? (Y/N)",
-                          host)) {
+        !answer({host + " is in use by another program", ": replace the table in it?", host})) {
         return false;
     }
     if (!store.damage().empty() &&
-        !menu::ask_yes_no(host + " has a damaged file system: write into it anyway? (Y/N)", host)) {
+        !answer({host + " has a damaged file system", ": write into it anyway?", host})) {
         return false;
     }
     return true;
@@ -44,34 +45,42 @@ bool may_discard_changes() {
     return menu::ask_yes_no("Discard the changes? (Y/N)", "");
 }
 
-bool may_replace_table() {
+bool may_replace_table(const Answer& answer) {
     const ProgramState& state = program_state;
     table::TableStore& store = table::table_store();
+    const std::string name = store.name();
     const std::string failure = read_failure(state.loaded);
-    if (!failure.empty() && !ask(store, " could not be read (" + failure + ")")) return false;
+    if (!failure.empty() &&
+        !answer({name + " could not be read (" + failure + ")", REPLACE_IT, name}))
+        return false;
     const table::TableIdentity now = store.identity();
     // A table that could not be looked at has no identity to compare: its question was asked.
     const bool seen = state.loaded.identity.exists || failure.empty();
     const bool changed = seen && now.exists && !(now == state.loaded.identity);
-    if (changed && !ask(store, " changed since it was read")) return false;
-    if (store.read_only() && !ask(store, " is read-only")) return false;
-    if (!may_write_into(store)) return false;
+    if (changed && !answer({name + " changed since it was read", REPLACE_IT, name})) return false;
+    if (store.read_only() && !answer({name + " is read-only", REPLACE_IT, name})) return false;
+    if (!may_write_into(store, answer)) return false;
     if (state.hidden_lines > 0 &&
-        !ask(store, ": saving drops or changes " + count_of_lines(state.hidden_lines) +
-                        " you have not seen")) {
+        !answer({name + ": saving drops or changes " + count_of_lines(state.hidden_lines) +
+                     " you have not seen",
+                 REPLACE_IT, name})) {
         return false;
     }
     return true;
 }
 
+bool may_replace_table() {
+    return may_replace_table(ask_on_screen);
+}
+
 bool may_replace_other(table::TableStore& other) {
-    if (!other.identity().exists) return may_write_into(other);
+    if (!other.identity().exists) return may_write_into(other, ask_on_screen);
     if (!menu::ask_yes_no(other.name() + " exists: replace it? (Y/N)", other.name())) return false;
     if (other.read_only() &&
         !menu::ask_yes_no(other.name() + " is read-only: replace it? (Y/N)", other.name())) {
         return false;
     }
-    return may_write_into(other);
+    return may_write_into(other, ask_on_screen);
 }
 
 }  // namespace program

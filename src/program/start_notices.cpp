@@ -5,6 +5,7 @@
 #include <string>
 
 #include "menu/menu_display.h"
+#include "program/hidden_lines.h"
 #include "program/program_state.h"
 #include "program/read_failure.h"
 #include "program/what_runs.h"
@@ -13,42 +14,6 @@
 namespace program {
 
 namespace {
-
-// Counts the lines of the file that a save would drop or change, their line ends aside: every
-// line the writer would write otherwise, and every line after the one that ended the table.
-struct HiddenLines {
-    table::TableLine header;  // the header line as read, to compare once the title is cut
-    int64_t header_length = 0;
-    int count = 0;
-
-    void see(const table::ReadLine& read) {
-        switch (read.role) {
-            case table::LineRole::HEADER:
-                header = read.line;
-                header_length = read.length;
-                break;
-            case table::LineRole::ROW:
-                if (table::row_written_otherwise(read.line, read.length,
-                                                 table::row_line(table::operation_table, read.row)))
-                    ++count;
-                break;
-            case table::LineRole::ENDS_TABLE:
-                // An empty line loses nothing by itself, a line with a control character does.
-                if (read.length > 1) ++count;
-                break;
-            default:
-                ++count;
-        }
-    }
-    // Once the table is loaded whole (its title cut to what the menu shows).
-    int total() const {
-        const bool header_changes =
-            header_length > 0 &&
-            table::header_written_otherwise(header, header_length,
-                                            table::header_line(table::operation_table));
-        return count + (header_changes ? 1 : 0);
-    }
-};
 
 using Notices = std::vector<Notice>;
 
@@ -146,7 +111,8 @@ void finish_loading_table_file() {
     state.loaded = pending->load->result();
     table::table_state.end_mark = state.loaded.end_mark;
     const bool read = nothing_read(state.loaded, false).empty() && state.alike_tables.empty();
-    state.hidden_lines = read && state.loaded.read_whole() ? pending->hidden.total() : 0;
+    state.hidden_lines =
+        read && state.loaded.read_whole() ? pending->hidden.total(table::operation_table) : 0;
     Notices notices;
     for (auto notice : START_NOTICES) notice(state, notices);
     for (Notice& notice : notices) add_notice(std::move(notice));

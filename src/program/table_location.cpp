@@ -5,9 +5,11 @@
 
 #include <array>
 
+#include "console/terminal.h"
 #include "dos/host_folders.h"
 #include "program/code_page.h"
 #include "program/program_state.h"
+#include "table/image_store.h"
 #include "table/table_file.h"
 
 namespace program {
@@ -69,6 +71,22 @@ std::string own_program_path() {
     const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
     if (size <= 0) return {};
     return std::string(path.data(), static_cast<std::size_t>(size));
+}
+
+bool choose_table(const CommandLine& line, std::optional<std::string_view> argument,
+                  std::string& reason) {
+    reason.clear();
+    if (!line.image) {
+        locate_table(argument);
+        return true;
+    }
+    table::ImageChoice choice{*line.image, std::string(argument.value_or("")), line.partition};
+    choice.partition_given = line.partition != 0;
+    choice.codepage = program_state.drives.codepage;
+    choice.stop = console::ending_signal_pending;
+    choice.bytes_only = line.request == Request::PRINT || line.request == Request::EXPORT;
+    table::use_store(table::make_image_store(choice, reason));
+    return reason.empty();
 }
 
 void locate_table(std::optional<std::string_view> argument) {

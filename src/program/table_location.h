@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "program/command_line.h"
+
 namespace program {
 
 constexpr std::string_view DEFAULT_TABLE_NAME = "tavelo.tbl";
@@ -30,6 +32,11 @@ std::string table_location(std::optional<std::string_view> argument, std::string
 
 // The executable's real path, empty when the system does not tell.
 std::string own_program_path();
+
+// The table the run works on, a file (argument, or found) or one inside the disk image of
+// --image at argument; false with why when the image cannot be used.
+bool choose_table(const CommandLine& line, std::optional<std::string_view> argument,
+                  std::string& reason);
 
 // Sets the table path of the run from the command-line argument, if any.
 void locate_table(std::optional<std::string_view> argument);

@@ -3,6 +3,8 @@
 // file's identity: permission bits, owner and group, hard links and symbolic links.
 #include "table/file_store.h"
 
+#include "table/table_lock.h"
+
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 #include <fcntl.h>
@@ -490,6 +492,8 @@ class FileStore final : public TableStore {
     }
 
     void release() override { table::release(calls_, replaced_file_); }
+    bool hold(std::string& reason) override { return lock_.hold(path_, reason); }
+    void let_go() override { lock_.let_go(); }
 
     std::vector<std::string> leftovers() override {
         std::vector<std::string> found;
@@ -521,6 +525,7 @@ class FileStore final : public TableStore {
     std::string path_;
     const FileCalls& calls_;
     int replaced_file_ = -1;  // what a save replaced, held open to the end of the run
+    TableLock lock_;
 };
 
 }  // namespace

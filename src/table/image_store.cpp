@@ -13,6 +13,7 @@
 #include "dos/mtools.h"
 #include "dos/names.h"
 #include "table/file_store.h"
+#include "table/table_lock.h"
 #include "table/table_state.h"
 #include "table/text.h"
 
@@ -217,7 +218,9 @@ class ImageStore final : public TableStore {
         return ::access(choice_.image.c_str(), W_OK) != 0 && errno == EACCES;
     }
 
-    bool in_use() override { return dos::image_in_use(choice_.image); }
+    bool in_use() override { return dos::image_in_use(choice_.image, RUN_LOCK_BYTE); }
+    bool hold(std::string& reason) override { return lock_.hold_image(choice_.image, reason); }
+    void let_go() override { lock_.let_go(); }
 
     std::string damage() override {
         return unusable_.empty() ? dos::fat_damage(choice_.image, offset_) : std::string();
@@ -467,6 +470,7 @@ class ImageStore final : public TableStore {
     bool seen_ = false;
     std::string attributes_ = "A";
     std::vector<std::string> leftovers_;
+    TableLock lock_;
 };
 
 }  // namespace

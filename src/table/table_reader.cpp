@@ -142,11 +142,16 @@ void note_read_failure(LoadResult& result, const LineReader& reader) {
     ++result.failed_reads;
 }
 
-// The lines after the one that ended the table, for a visitor: counted, not taken apart.
-void visit_the_rest(LineReader& reader, long number, LoadResult& result, const LineVisitor& visit) {
-    const TableLine unread;
+// The lines after the one that ended the table, for a visitor: counted, not taken apart; with
+// their text only where it is wanted.
+void visit_the_rest(LineReader& reader, long number, LoadResult& result, const LineVisitor& visit,
+                    bool with_text) {
+    TableLine unread;
+    unread.raw_keep = with_text ? RAW_KEEP : 0;
+    constexpr std::array<std::size_t, 1> WHOLE_LINE{0};
     for (;;) {
-        const int64_t got = skip_table_line(reader);
+        const int64_t got =
+            with_text ? read_table_line(reader, WHOLE_LINE, unread) : skip_table_line(reader);
         if (got < 0) note_read_failure(result, reader);
         if (got <= 0) return;
         visit(ReadLine{unread, got, LineRole::NOT_READ, 0, ++number, 0});
@@ -334,8 +339,8 @@ bool written_otherwise(const TableLine& line, int64_t length, std::string_view w
            without_trimmed_blanks(written, fields, first_trimmed);
 }
 
-TableLoad::TableLoad(TableStore& store, OperationTable& table, LineVisitor visit)
-    : visit_(std::move(visit)) {
+TableLoad::TableLoad(TableStore& store, OperationTable& table, LineVisitor visit, bool rest_text)
+    : visit_(std::move(visit)), rest_text_(rest_text) {
     opened_ = store.open();
     result_.kind = opened_.kind;
     result_.open_error = opened_.error;
@@ -357,7 +362,7 @@ TableLoad::~TableLoad() {
 
 void TableLoad::finish() {
     if (!opened_.bytes) return;
-    if (ended_early_ && visit_) visit_the_rest(*reader_, number_, result_, visit_);
+    if (ended_early_ && visit_) visit_the_rest(*reader_, number_, result_, visit_, rest_text_);
     result_.end_mark = reader_->end_mark;
     // The mark stood in place of the line end of a line that is not written back: behind the
     // last line written it keeps that line's own end, so that no row reads differently.
@@ -371,8 +376,9 @@ void TableLoad::finish() {
     opened_.bytes.reset();
 }
 
-LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit) {
-    TableLoad load(store, table, visit);
+LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit,
+                      bool rest_text) {
+    TableLoad load(store, table, visit, rest_text);
     load.finish();
     return load.result();
 }

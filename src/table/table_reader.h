@@ -125,14 +125,17 @@ struct LoadResult {
 
 // Reads the store's table into table. Reads only a regular file (a FIFO or a device never
 // hangs the run) and nothing from anything else.
-LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit = {});
+// rest_text: the lines after the table reach the visitor with their text (in raw), not only
+// counted.
+LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit = {},
+                      bool rest_text = false);
 
 // A load in two steps: the header and the rows at once, for the first frame; the lines the
 // table does not take (counted through the visitor, for what a save would change) when
 // finish is called, or as it ends. Without a visitor there is no second step.
 class TableLoad {
   public:
-    TableLoad(TableStore& store, OperationTable& table, LineVisitor visit);
+    TableLoad(TableStore& store, OperationTable& table, LineVisitor visit, bool rest_text = false);
     ~TableLoad();
     TableLoad(const TableLoad&) = delete;
     TableLoad& operator=(const TableLoad&) = delete;
@@ -148,6 +151,7 @@ class TableLoad {
     LoadResult result_;
     long number_ = 0;
     bool ended_early_ = false;
+    bool rest_text_ = false;
 };
 
 // Reads one line as read_table_line does, without taking it apart: its length plus one, 0 at

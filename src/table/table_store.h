@@ -94,6 +94,13 @@ class TableStore {
     virtual SaveResult save(std::string_view bytes, StopCheck stop) = 0;
     // Lets go of what the last save kept for the end of the run.
     virtual void release() {}
+    // Waits until no other run that edits without a terminal holds the table, then holds it
+    // until let_go; false with why when it cannot.
+    virtual bool hold(std::string& reason) {
+        reason.clear();
+        return true;
+    }
+    virtual void let_go() {}
     // The names of what stopped saves of this table left, as messages give them.
     virtual std::vector<std::string> leftovers() = 0;
     // Where a copy of unsaved changes goes beside the table: this with .save, .save.1, ...
