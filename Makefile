@@ -26,7 +26,7 @@ DESTDIR ?=
 INSTALLED = $(DESTDIR)$(BINDIR)/tavelo-edit $(DESTDIR)$(MANDIR)/man1/tavelo-edit.1.gz \
     $(DESTDIR)$(DATADIR)/bash-completion/completions/tavelo-edit
 
-.PHONY: all run test clean fuzz fuzz-smoke install uninstall bench deb
+.PHONY: all run test clean fuzz fuzz-smoke install uninstall bench deb screenshots
 
 all: $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR)
@@ -48,6 +48,12 @@ $(TEST_BUILD_DIR)/build.ninja: CMakeLists.txt tests/CMakeLists.txt
 test: all $(TEST_BUILD_DIR)/build.ninja
 	@cmake --build $(TEST_BUILD_DIR)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The pictures of the README's screens, drawn from the screen model into docs/screens.
+screenshots: $(TEST_BUILD_DIR)/build.ninja
+	@cmake --build $(TEST_BUILD_DIR) --target screen_shots
+	@$(TEST_BUILD_DIR)/tests/screen_shots docs/screens
+	@ls docs/screens
 
 # The table reader under libFuzzer; built with clang when it is installed.
 $(FUZZ_BUILD_DIR)/build.ninja: CMakeLists.txt tests/fuzz/CMakeLists.txt

@@ -648,6 +648,35 @@ class Bench:
                 ("--ensure naming all 1,000 files in one run", whole, "sed -i, the same xargs",
                  sed_ms, 1.5)]
 
+    def picture_ms(self, table, folder, args):
+        started = time.monotonic()
+        done = subprocess.run([self.editor, "--print", *args, table], cwd=folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL)
+        elapsed = (time.monotonic() - started) * 1000
+        if done.returncode != 0 or not done.stdout:
+            raise BenchError(f"--print {' '.join(args)} failed: {done.stderr.decode()[:300]}")
+        if "--png" in args and not done.stdout.startswith(b"\x89PNG"):
+            raise BenchError("--print --png wrote no PNG")
+        return elapsed
+
+    def pictures(self):
+        folder = self.fresh()
+        table = self.twenty_rows(folder)
+        text, png = [], []
+        for _ in range(max(self.rounds, 9)):  # side by side, run by run
+            text.append(self.picture_ms(table, folder, []))
+            png.append(self.picture_ms(table, folder, ["--png"]))
+        return [("--print --png", png, "--print to a pipe", text, 2.0)]
+
+    def svg_size(self):
+        folder = self.fresh()
+        done = subprocess.run([self.editor, "--print", "--svg", self.twenty_rows(folder)],
+                              cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
+        if done.returncode != 0 or not done.stdout.startswith(b"<svg"):
+            raise BenchError("--print --svg wrote no SVG")
+        return len(done.stdout)
+
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
               f"{os.cpu_count()} cores, {platform.platform()}), {self.rounds} rounds;"
@@ -718,6 +747,12 @@ class Bench:
 
         print("\n10. A fleet: the same change of 1,000 table files, side by side with sed -i")
         self.side_by_side(self.fleet())
+
+        print("\n11. Pictures of the preview (20 rows)")
+        self.side_by_side(self.pictures())
+        svg_kb = self.svg_size() / 1024
+        print(f"   --print --svg: {svg_kb:.1f} kB")
+        self.goal("SVG of the 20-row preview", svg_kb, 64, " kB")
 
         print("\nGoals")
         for what, figure, limit, unit, met in self.goals:

@@ -56,6 +56,7 @@ needs_header blkid/blkid.h "the libblkid header" libblkid-dev
 needs_header cdio/iso9660.h "the libiso9660 header" libiso9660-dev
 needs_header nlohmann/json.hpp "the nlohmann JSON header" nlohmann-json3-dev
 needs_header png.h "the libpng header" libpng-dev
+needs_header zlib.h "the zlib header" zlib1g-dev
 needs_file() {
     [ -e "$1" ] || { install "$3" && [ -e "$1" ]; } || missing "$2" "$3"
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console/screen_picture.h"
 #include "dos/code_pages.h"
 #include "menu/commands.h"
 #include "program/options.h"
@@ -40,6 +41,9 @@ enum Option {
     DRY_RUN,
     DIFF,
     YES,
+    PNG,
+    SVG,
+    SCALE,
 };
 
 constexpr auto OPTIONS = std::to_array<OptionSpec>({
@@ -68,6 +72,9 @@ constexpr auto OPTIONS = std::to_array<OptionSpec>({
     {"dry-run", 0, false, DRY_RUN},
     {"diff", 0, false, DIFF},
     {"yes", 0, false, YES},
+    {"png", 0, false, PNG},
+    {"svg", 0, false, SVG},
+    {"scale", 0, true, SCALE},
 });
 
 // The edits' options, each with the kind of edit it is.
@@ -93,13 +100,18 @@ CommandLine wrong(std::string problem) {
     return line;
 }
 
-// A partition number: 1 to 128.
-bool partition_number(const std::string& text, int& number) {
+// A whole number from low to high.
+bool whole_number_in(const std::string& text, long low, long high, int& number) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || value < 1 || value > 128) return false;
+    if (end == text.c_str() || *end != '\0' || value < low || value > high) return false;
     number = static_cast<int>(value);
     return true;
+}
+
+// A partition number: 1 to 128.
+bool partition_number(const std::string& text, int& number) {
+    return whole_number_in(text, 1, 128, number);
 }
 
 // A DOS code page: one of those the editor knows (whether iconv has it is asked at its load).
@@ -115,6 +127,7 @@ bool code_page_number(const std::string& text, int& number) {
 // What the options ask for besides the line's own settings.
 struct Asked {
     bool help = false, version = false, check = false, print = false, export_json = false;
+    bool scale = false;
 };
 
 // --at, --after and --to belong to the edit before them.
@@ -188,6 +201,23 @@ bool take(const GivenOption& given, CommandLine& line, Asked& asked) {
         case YES:
             line.yes = true;
             break;
+        case PNG:
+        case SVG:
+            if (line.print.as != PrintAs::TEXT &&
+                line.print.as != (given.id == PNG ? PrintAs::PNG : PrintAs::SVG)) {
+                line.wrong = "--png and --svg cannot be used together";
+                return false;
+            }
+            line.print.as = given.id == PNG ? PrintAs::PNG : PrintAs::SVG;
+            break;
+        case SCALE:
+            if (!whole_number_in(given.value, 1, console::MAX_SCALE, line.print.scale)) {
+                line.wrong = "invalid scale '" + table::escaped(given.value) + "': 1 to " +
+                             std::to_string(console::MAX_SCALE);
+                return false;
+            }
+            asked.scale = true;
+            break;
         case AT:
         case AFTER:
         case TO:
@@ -247,6 +277,10 @@ CommandLine read_command_line(int argc, char** argv) {
         return line;
     }
     if (asked.check && asked.print) return wrong("--check and --print cannot be used together");
+    if (asked.scale && line.print.as == PrintAs::TEXT) return wrong("--scale needs --png or --svg");
+    if (line.print.as != PrintAs::TEXT && !asked.print)
+        return wrong(std::string(line.print.as == PrintAs::SVG ? "--svg" : "--png") +
+                     " needs --print");
     if (line.partition != 0 && !line.image) return wrong("--partition needs --image");
     // With --image the operand is the path inside it, which may be left out.
     const bool edits = !line.edits.empty();
@@ -325,6 +359,9 @@ std::string usage_text() {
            "      --check     list what the editor would change or lose in the table\n"
            "                  (exit 0 with nothing to say, 1 with findings, 2 unreadable)\n"
            "      --print     print the menu preview of the table and exit\n"
+           "      --png, --svg  with --print: the preview as a picture of the PC's screen\n"
+           "                  (720x400, the VGA fonts and colors; PNG never to a terminal)\n"
+           "      --scale N   with --png or --svg: each pixel N x N (1 to 4)\n"
            "      --no-mouse  leave the terminal's own mouse selection alone\n"
            "      --image IMAGE  the table is inside this FAT disk image (floppy or hard\n"
            "                  disk), read and written through mtools; PATH-INSIDE is its\n"

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "program/print_menu.h"
+
 namespace program {
 
 enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, EXPORT, SCRIPT, WRONG };
@@ -39,6 +41,7 @@ struct CommandLine {
     bool dry_run = false;
     bool diff = false;
     bool yes = false;
+    PrintChoice print;  // --print --png or --svg, --scale
     int codepage = 0;   // --codepage N; 0 when not given
     std::string wrong;  // for WRONG: the problem, in one line
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "console/screen.h"
@@ -61,7 +62,8 @@ bool choose_setting(const program::CommandLine& line) {
 }
 
 // --check, --print and --export: the table, or the line that says why not and exit status 2.
-int answer_on_table(const program::CommandLine& line, int (*answer)(table::TableStore&)) {
+int answer_on_table(const program::CommandLine& line,
+                    const std::function<int(table::TableStore&)>& answer) {
     if (!choose_setting(line)) return EXIT_WRONG_CALL;
     std::string reason;
     if (!program::choose_table(line, line.table_argument, reason)) {
@@ -80,7 +82,9 @@ int answer_without_editing(const program::CommandLine& line) {
         case program::Request::CHECK:
             return answer_on_table(line, check_on_stdout);
         case program::Request::PRINT:
-            return answer_on_table(line, program::print_menu);
+            return answer_on_table(line, [&line](table::TableStore& store) {
+                return program::print_menu(store, line.print);
+            });
         case program::Request::EXPORT:
             return answer_on_table(line, program::export_table);
         case program::Request::SCRIPT:
