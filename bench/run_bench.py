@@ -34,6 +34,7 @@ TAB = b"\t"
 ENTER = b"\r"
 CTRL_Q = b"\x11"
 F1 = b"\x1bOP"
+F2 = b"\x1bOQ"
 F10 = b"\x1b[21~"
 INSERT = b"\x1b[2~"
 
@@ -677,6 +678,27 @@ class Bench:
             raise BenchError("--print --svg wrote no SVG")
         return len(done.stdout)
 
+    def browser(self):
+        folder = self.fresh()
+        big = os.path.join(folder, "dos", "BIG")
+        os.makedirs(big)
+        for i in range(10000):
+            open(os.path.join(big, f"P{i:05d}.EXE"), "wb").close()
+        table = os.path.join(folder, "big.tbl")
+        with open(table, "wb") as f:
+            f.write(b"15,1,1,Big\r\nA,P,One,C,\\BIG,P00000.EXE,\r\n")
+        p = self.editor_run(table, folder, None, ("--drive", "C=dos"))
+        p.drain(quiet=0.2)
+        for k in (b"c", ENTER, TAB, TAB, TAB):
+            p.key(k)
+        self.expect(p, "THE OPERATION", "the Change form")
+        opened = p.change(F2, quiet=0.2)
+        self.expect(p, "P00000.EXE", "the list of programs")
+        step = p.change(DOWN)
+        self.expect(p, "C:\\BIG", "a step in the list")
+        p.finish(ESC, ESC, ESC, b"y")
+        return [("open the list on 10,000 entries", *opened), ("a step in the list", *step)]
+
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
               f"{os.cpu_count()} cores, {platform.platform()}), {self.rounds} rounds;"
@@ -753,6 +775,12 @@ class Bench:
         svg_kb = self.svg_size() / 1024
         print(f"   --print --svg: {svg_kb:.1f} kB")
         self.goal("SVG of the 20-row preview", svg_kb, 64, " kB")
+
+        print("\n12. The list of programs (F2) on a folder of 10,000 entries")
+        print(f"   {'change':42} {'bytes':>6} {'minimum':>8} {'ratio':>6}")
+        for name, sent, least in self.browser():
+            print(f"   {name:42} {sent:6} {least:8} {sent / max(least, 1):6.2f}")
+            self.goal(f"{name} / minimum", sent / max(least, 1), 1.2, "x")
 
         print("\nGoals")
         for what, figure, limit, unit, met in self.goals:

@@ -62,7 +62,7 @@ TEST_F(DiscardAndUndoTest, EscWithChangesAsksFirst) {
             const std::string row =
                 screen_picture_at(c.question, 17, 17);  // three rows: prompt row 17
             // The answer in its field, one blank behind the question.
-            EXPECT_NE(row.find("Discard the changes? (Y/N) \u25ba \u25c4"), std::string::npos)
+            EXPECT_NE(row.find("Discard the changes? (Y/N/V) \u25ba \u25c4"), std::string::npos)
                 << row;
         }
     }

@@ -55,17 +55,17 @@ TEST_F(TableStoreTest, QAsksWhatTheStoreSaysAndWritesOnlyOnYes) {
         const char* question;
     } cases[] = {
         {"read-only", [](MemoryTable& t) { t.read_only = true; },
-         "mem:\\TAVELO.TBL is read-only: replace it? (Y/N)"},
+         "mem:\\TAVELO.TBL is read-only: replace it? (Y/N/V)"},
         {"held by another program", [](MemoryTable& t) { t.in_use = true; },
-         "mem is in use by another program: replace the table in it? (Y/N)"},
+         "mem is in use by another program: replace the table in it? (Y/N/V)"},
         {"a damaged file system", [](MemoryTable& t) { t.damage = "cross-linked"; },
-         "mem has a damaged file system: write into it anyway? (Y/N)"},
+         "mem has a damaged file system: write into it anyway? (Y/N/V)"},
         {"changed since it was read",
          [](MemoryTable& t) {
              t.bytes = std::string(TWO_ROWS) + "C, ,Gamma,,,C.EXE,\r\n";
              ++t.version;
          },
-         "mem:\\TAVELO.TBL changed since it was read: replace it? (Y/N)"},
+         "mem:\\TAVELO.TBL changed since it was read: replace it? (Y/N/V)"},
     };
     for (const auto& c : cases) {
         for (const bool yes : {false, true}) {
@@ -88,7 +88,7 @@ TEST_F(TableStoreTest, QAsksWhatTheStoreSaysAndWritesOnlyOnYes) {
 
 TEST_F(TableStoreTest, AChangeBehindTheEditorsBackIsNoticedAtQ) {
     run({'q', 'n', ESC}, [](MemoryTable& t) { ++t.version; });
-    EXPECT_NE(all_screens().find("changed since it was read: replace it? (Y/N)"),
+    EXPECT_NE(all_screens().find("changed since it was read: replace it? (Y/N/V)"),
               std::string::npos);
     EXPECT_EQ(held.saves, 0);
 }
@@ -127,7 +127,7 @@ TEST_F(TableStoreTest, AQuestionIsWholeOnScreenWithTwentyOperations) {
     const std::string asked = screen_picture_at(1, 24, 25);
     EXPECT_EQ(asked,
               "    tavelo.tbl: saving drops or changes 12 lines you have not seen: replace\n"
-              "                                   it? (Y/N) \u25BA \u25C4\n")
+              "                                  it? (Y/N/V) \u25BA \u25C4\n")
         << "the prompt row is row 25: the question starts a row higher" << asked;
     EXPECT_NE(screen_picture_at(2, 24, 24).find("\u2550"), std::string::npos)
         << "the box's bottom line back once it is answered";

@@ -38,6 +38,7 @@ struct DriveMap {
 struct TablePlace {
     std::string host_file;  // the table's file, or the disk image that holds it
     std::string inside;     // inside an image: the table's path there (/DIR/NAME); else empty
+    uint64_t offset = 0;    // inside an image: where its FAT file system starts
 };
 
 // --drive X=PATH: PATH a folder, a FAT disk image or an ISO image; it wins over a drive of

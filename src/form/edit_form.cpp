@@ -307,9 +307,17 @@ constexpr KeyCode LAST_IGNORED_CONTROL = 31;
 constexpr KeyCode FIRST_IGNORED_CONTROL = 28;
 constexpr KeyCode FORM_FEED = 12;
 
+void draw_field(std::size_t field);
+
 void act_on_key(KeyCode key) {
     if (key != 0 && key == engine.help_character) {
         show_help();
+        return;
+    }
+    if (engine.takes_key != nullptr && engine.takes_key(key, current_field)) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(field_count); ++i) draw_field(i);
+        cursor_offset = 0;
+        mark_current_field();
         return;
     }
     if (engine.key_ends_form != nullptr && engine.key_ends_form(key)) {
@@ -406,6 +414,7 @@ int16_t edit_form(int fields) {
     engine.click_meaning = nullptr;
     engine.help_character = 0;
     engine.key_ends_form = nullptr;
+    engine.takes_key = nullptr;
     return current_field;
 }
 

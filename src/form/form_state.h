@@ -62,6 +62,10 @@ struct FormState {
     // each form ends.
     bool (*key_ends_form)(int16_t key) = nullptr;
     int16_t ending_key = 0;
+    // A key the caller acts on in the current field (a screen of its own that fills fields):
+    // true when it took the key; the form then draws its fields anew. Cleared as each form
+    // ends.
+    bool (*takes_key)(int16_t key, int field) = nullptr;
     // Called once after the next key is read, before the form acts on it (a message that
     // stands until the next key is taken away).
     void (*after_key)() = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/names.h"
+#include "dos/program_search.h"
 #include "table/operation_table.h"
 
 namespace menu {
@@ -35,6 +36,8 @@ struct History {
 struct Hooks {
     bool (*save_table)() = nullptr;                          // Q: true when saved
     bool (*write_table)(const std::string& path) = nullptr;  // W: true when written there
+    // F2 in the operation form: the drives to choose a program from (none: nullptr).
+    dos::Drives* (*drives_to_browse)() = nullptr;
 };
 
 struct Editing {

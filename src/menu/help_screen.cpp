@@ -65,6 +65,8 @@ constexpr auto OPERATION_FORM_HELP = std::to_array<HelpLine>({
     {"Ctrl-Y, Ctrl-K", "empty the field, or delete to its end"},
     {"Ctrl-Left, Ctrl-Right", "the word before or after the cursor"},
     {"Mouse", "a click on a character puts the cursor there"},
+    {"F2, Ctrl-O", "drive, path, program: choose the program"},
+    {"", "from the DOS drives (--drive, --dosbox, --image)"},
 });
 
 constexpr auto TITLE_HELP = std::to_array<HelpLine>({
@@ -92,7 +94,28 @@ constexpr auto COLORS_HELP = std::to_array<HelpLine>({
 constexpr auto QUESTION_HELP = std::to_array<HelpLine>({
     {"Y", "yes"},
     {"N, Esc", "no"},
+    {"V", "(Y/N/V) the table's lines on disk and as written"},
     {"", "Either case."},
+});
+
+constexpr auto BROWSE_HELP = std::to_array<HelpLine>({
+    {"Up, Down", "the entry before or after"},
+    {"PgUp, PgDn", "a page up or down"},
+    {"Home, End", "the first or last entry"},
+    {"letters", "the first entry that starts with what was typed"},
+    {"Enter", "a drive or folder: open it; a program: take it"},
+    {"", "into the drive, path and program fields"},
+    {"Backspace, ..", "the folder above, then the drive letters"},
+    {"Esc", "back to the form, nothing changed"},
+});
+
+constexpr auto DIFFERENCE_HELP = std::to_array<HelpLine>({
+    {"Up, Down", "a line up or down"},
+    {"PgUp, PgDn", "a page up or down"},
+    {"Home, End", "the first or last line"},
+    {"", "- a line on disk the save takes out"},
+    {"", "+ a line the save writes in its place"},
+    {"any other key", "back to the question"},
 });
 
 constexpr auto PATH_HELP = std::to_array<HelpLine>({
@@ -121,6 +144,8 @@ const auto HELP_PAGES = std::to_array<HelpPage>({
     {Place::COLORS, "KEYS ON THE COLOR SCREENS", COLORS_HELP},
     {Place::QUESTION, "KEYS AT A QUESTION", QUESTION_HELP},
     {Place::PATH, "KEYS AT THE PATH OF W", PATH_HELP},
+    {Place::BROWSE, "KEYS IN THE LIST OF PROGRAMS", BROWSE_HELP},
+    {Place::DIFFERENCE, "KEYS IN WHAT THE SAVE CHANGES", DIFFERENCE_HELP},
 });
 
 constexpr int FIRST_LINE_ROW = 5;

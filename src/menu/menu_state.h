@@ -21,7 +21,17 @@ struct MenuLayout {
 };
 
 // Where the user is, for the help that F1 shows.
-enum class Place : uint8_t { PROMPT, PICKER, OPERATION_FORM, TITLE, COLORS, QUESTION, PATH };
+enum class Place : uint8_t {
+    PROMPT,
+    PICKER,
+    OPERATION_FORM,
+    TITLE,
+    COLORS,
+    QUESTION,
+    PATH,
+    BROWSE,
+    DIFFERENCE
+};
 
 struct MenuState {
     // The upper-case letter last accepted at the command prompt.

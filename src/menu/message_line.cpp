@@ -1,5 +1,7 @@
 #include "menu/message_line.h"
 
+#include <functional>
+
 #include "console/frames.h"
 #include "console/screen.h"
 #include "console/screen_text.h"
@@ -168,6 +170,11 @@ void say_not_in_code_page(char32_t character) {
 }
 
 bool ask_yes_no(std::string_view question, std::string_view path) {
+    return ask_yes_no_or_view(question, path, nullptr);
+}
+
+bool ask_yes_no_or_view(std::string_view question, std::string_view path,
+                        const std::function<void()>& view) {
     // Room behind the question's last line for a blank and the bracketed answer, short of
     // column 80; lines that would fall below the screen start it higher, over what is put back
     // once it is answered.
@@ -182,15 +189,22 @@ bool ask_yes_no(std::string_view question, std::string_view path) {
     }
     const int last = first + count - 1;
     const int answer_column = print_column + static_cast<int>(lines.back().size()) + 2;
-    form::fill_field(0, last, answer_column, " ", YES_OR_NO);
-    menu_state.place = Place::QUESTION;
+    const std::string answers = view ? std::string(YES_OR_NO) + "VVvv" : std::string(YES_OR_NO);
     // A terminal too small for the screen shows the question in its notice, and takes the
     // answers there.
     const std::string words_before = screen.too_small_words;
     const std::string keys_before = screen.too_small_keys;
-    screen.too_small_words = table::escaped(question);
-    screen.too_small_keys = "YyNn\x1b";
-    form::edit_form(1);
+    for (;;) {
+        form::fill_field(0, last, answer_column, " ", answers);
+        menu_state.place = Place::QUESTION;
+        screen.too_small_words = table::escaped(question);
+        screen.too_small_keys = view ? "YyNnVv\x1b" : "YyNn\x1b";
+        const Screen asking = screen;
+        form::edit_form(1);
+        if (form::abort_requested != 0 || table::to_upper(form::field_buffers[0][0]) != 'V') break;
+        view();  // a screen of its own; then the question again, as it stood
+        screen = asking;
+    }
     screen.too_small_words = words_before;
     screen.too_small_keys = keys_before;
     const bool yes =

@@ -2,6 +2,7 @@
 // the row is shortened in its middle, never the reason behind it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,9 @@ void say_not_in_code_page(char32_t character);
 // Asks on the prompt row, the answer in a one-letter field behind the question: true for Y,
 // false for N or Esc (either case).
 bool ask_yes_no(std::string_view question, std::string_view path);
+
+// The same with a third answer, V, that calls view (a screen of its own) and asks again.
+bool ask_yes_no_or_view(std::string_view question, std::string_view path,
+                        const std::function<void()>& view);
 
 }  // namespace menu

@@ -7,9 +7,11 @@
 #include "console/screen.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
+#include "menu/browse.h"
 #include "menu/edits.h"
 #include "menu/menu_display.h"
 #include "menu/menu_state.h"
+#include "menu/message_line.h"
 #include "table/text.h"
 
 namespace menu {
@@ -57,6 +59,52 @@ void add_row_from_form(Editing& editing, int at) {
     store_values(editing.table, at, slot_values(), editing.letters);
 }
 
+// A field's text without the blanks that pad it.
+std::string field_text(Slot slot) {
+    std::string text = form::field_buffers[slot].data();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+void fill_field_text(Slot slot, const std::string& text) {
+    table::copy_bounded(form::field_buffers[slot], text);
+    pad_right(form::field_buffers[slot].data(), OPERATION_FIELDS[slot].width);
+}
+
+// F2 or Ctrl-O in the drive, path or program field: the program chosen from the drives fills
+// the three (and an empty description); Esc changes nothing. The form's screen comes back.
+bool browse_key(int16_t key, int field) {
+    if (key != KEYCODE_F2 && key != KEYCODE_CTRL_O) return false;
+    if (field != DRIVE && field != PATH && field != PROGRAM) return false;
+    dos::Drives* drives = menu_state.hooks.drives_to_browse != nullptr
+                              ? menu_state.hooks.drives_to_browse()
+                              : nullptr;
+    if (drives == nullptr || drives->empty()) {
+        show_until_next_key(
+            "No DOS drives to choose from: --drive X=PATH or --dosbox CONF gives them", "");
+        return true;
+    }
+    const Screen kept = screen;
+    BrowsedProgram chosen;
+    std::string reason;
+    const BrowsedProgram from{dos::upper(form::field_buffers[DRIVE][0], *menu_state.letters),
+                              field_text(PATH),
+                              field_text(PROGRAM),
+                              {}};
+    const bool taken = browse_for_program(*drives, from, chosen, reason);
+    screen = kept;
+    if (!taken) return true;
+    if (chosen.path.size() > static_cast<std::size_t>(OPERATION_FIELDS[PATH].width)) {
+        show_until_next_key("The path " + chosen.path + " is longer than the path field", "");
+        return true;
+    }
+    fill_field_text(DRIVE, std::string(1, chosen.drive));
+    fill_field_text(PATH, chosen.path);
+    fill_field_text(PROGRAM, chosen.program);
+    if (field_text(DESCRIPTION).empty()) fill_field_text(DESCRIPTION, chosen.folder);
+    return true;
+}
+
 }  // namespace
 
 void edit_operation_form() {
@@ -77,6 +125,7 @@ void edit_operation_form() {
     }
     draw_frame(24, 1, 24, SCREEN_COLUMNS, FRAME_LINE);
     menu_state.place = Place::OPERATION_FORM;
+    form::form_state.takes_key = browse_key;
     form::edit_form(static_cast<int>(OPERATION_FIELDS.size()));
 }
 

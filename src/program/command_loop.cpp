@@ -75,7 +75,7 @@ void run_command(const menu::Command& command, menu::Editing& editing) {
 void start_editor() {
     form::reset_field_buffers();
     form::form_state.help = menu::show_help;
-    menu::menu_state.hooks = menu::Hooks{save_and_end, write_table_to};
+    menu::menu_state.hooks = menu::Hooks{save_and_end, write_table_to, drives_to_browse};
     menu::apply_table_colors();
     clear_screen();
 }

@@ -48,6 +48,8 @@ struct ProgramState {
     // glyphs in it; none: code page 437 as the console has it.
     std::optional<dos::CodePage> code_page;
     std::optional<console::Glyphs> glyphs;
+    // The drives F2 browses: these and the table's own image; made at the first F2.
+    std::optional<dos::Drives> browse_drives;
 };
 
 extern ProgramState program_state;

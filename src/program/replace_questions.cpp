@@ -1,9 +1,11 @@
 #include "program/replace_questions.h"
 
+#include "menu/difference_screen.h"
 #include "menu/message_line.h"
 #include "program/program_state.h"
 #include "program/read_failure.h"
 #include "program/recovery.h"
+#include "table/table_file.h"
 #include "table/table_state.h"
 
 namespace program {
@@ -12,8 +14,29 @@ namespace {
 
 constexpr std::string_view REPLACE_IT = ": replace it?";
 
-// The user at the screen answers each question there.
+// V: the table's file as it is now, and as the save would write it.
+void view_save() {
+    std::string on_disk;
+    table::OpenedTable opened = table::table_store().open();
+    if (opened.bytes) {
+        char buffer[65536];
+        ssize_t got;
+        while ((got = opened.bytes->read(buffer, sizeof buffer)) > 0)
+            on_disk.append(buffer, static_cast<std::size_t>(got));
+        opened.bytes->close();
+    }
+    menu::show_difference(
+        on_disk, table::table_file_text(table::operation_table, table::table_state.end_mark));
+}
+
+// The user at the screen answers each question there; V shows what the save changes.
 bool ask_on_screen(const Question& question) {
+    return menu::ask_yes_no_or_view(question.condition + std::string(question.ask) + " (Y/N/V)",
+                                    question.path, view_save);
+}
+
+// W's questions are about another file: no V.
+bool ask_about_other(const Question& question) {
     return menu::ask_yes_no(question.condition + std::string(question.ask) + " (Y/N)",
                             question.path);
 }
@@ -42,7 +65,7 @@ std::string refusal_to_replace() {
 
 bool may_discard_changes() {
     if (!unsaved_changes()) return true;
-    return menu::ask_yes_no("Discard the changes? (Y/N)", "");
+    return menu::ask_yes_no_or_view("Discard the changes? (Y/N/V)", "", view_save);
 }
 
 bool may_replace_table(const Answer& answer) {
@@ -74,13 +97,13 @@ bool may_replace_table() {
 }
 
 bool may_replace_other(table::TableStore& other) {
-    if (!other.identity().exists) return may_write_into(other, ask_on_screen);
+    if (!other.identity().exists) return may_write_into(other, ask_about_other);
     if (!menu::ask_yes_no(other.name() + " exists: replace it? (Y/N)", other.name())) return false;
     if (other.read_only() &&
         !menu::ask_yes_no(other.name() + " is read-only: replace it? (Y/N)", other.name())) {
         return false;
     }
-    return may_write_into(other, ask_on_screen);
+    return may_write_into(other, ask_about_other);
 }
 
 }  // namespace program

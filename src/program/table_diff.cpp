@@ -1,50 +1,22 @@
 #include "program/table_diff.h"
 
-#include <algorithm>
 #include <array>
-#include <vector>
 
 #include "console/screen.h"
 #include "console/screen_text.h"
+#include "table/line_diff.h"
 #include "table/text.h"
 
 namespace program {
 
 namespace {
 
-constexpr std::size_t CONTEXT = 3;
-// Beyond this many cells the middle is shown as taken out and put in whole, not matched.
-constexpr std::size_t MOST_COMPARED = 1 << 22;
-
-struct Line {
-    std::string_view text;
-    std::string_view end;
-    bool operator==(const Line&) const = default;
-};
-
-// The lines with their ends as the reader takes them: CR LF, LF CR, LF, CR, or none.
-std::vector<Line> lines_of(std::string_view bytes) {
-    std::vector<Line> lines;
-    while (!bytes.empty()) {
-        const std::size_t at = bytes.find_first_of("\r\n");
-        if (at == std::string_view::npos) {
-            lines.push_back({bytes, {}});
-            break;
-        }
-        std::size_t length = 1;
-        if (at + 1 < bytes.size() && (bytes[at + 1] == '\r' || bytes[at + 1] == '\n') &&
-            bytes[at + 1] != bytes[at])
-            length = 2;
-        lines.push_back({bytes.substr(0, at), bytes.substr(at, length)});
-        bytes.remove_prefix(at + length);
-    }
-    return lines;
-}
-
-std::string shown(const Line& line) {
+// The line through the code page, its end shown where it is not CR LF.
+std::string shown(const table::DiffLine& line) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> ENDS{
         {{"\r\n", ""}, {"\n", " [LF]"}, {"\r", " [CR]"}, {"\n\r", " [LF CR]"}}};
-    std::string text;
+    if (line.kind == '@') return line.text + "\n";
+    std::string text(1, line.kind);
     const console::Glyphs& glyphs = *console::console_state.glyphs;
     for (const char c : line.text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -58,92 +30,15 @@ std::string shown(const Line& line) {
     return text + std::string(end) + "\n";
 }
 
-// One step of the edit script: a line kept (' '), taken out ('-') or put in ('+').
-struct Step {
-    char kind;
-    std::size_t old_line;  // index into old, for ' ' and '-'
-    std::size_t new_line;  // index into new, for ' ' and '+'
-};
-
-// The longest common subsequence of the middle (after the common head and tail), as steps.
-std::vector<Step> steps_of(const std::vector<Line>& a, const std::vector<Line>& b) {
-    std::size_t head = 0;
-    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-    std::size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head &&
-           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-        ++tail;
-    const std::size_t n = a.size() - head - tail, m = b.size() - head - tail;
-    std::vector<Step> steps;
-    for (std::size_t i = 0; i < head; ++i) steps.push_back({' ', i, i});
-    if (n * m <= MOST_COMPARED) {
-        std::vector<std::vector<uint32_t>> common(n + 1, std::vector<uint32_t>(m + 1, 0));
-        for (std::size_t i = n; i-- > 0;)
-            for (std::size_t j = m; j-- > 0;)
-                common[i][j] = a[head + i] == b[head + j]
-                                   ? common[i + 1][j + 1] + 1
-                                   : std::max(common[i + 1][j], common[i][j + 1]);
-        std::size_t i = 0, j = 0;
-        while (i < n || j < m) {
-            if (i < n && j < m && a[head + i] == b[head + j]) {
-                steps.push_back({' ', head + i++, head + j++});
-            } else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1])) {
-                steps.push_back({'-', head + i++, head + j});  // taken out before put in
-            } else {
-                steps.push_back({'+', head + i, head + j++});
-            }
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i) steps.push_back({'-', head + i, head});
-        for (std::size_t j = 0; j < m; ++j) steps.push_back({'+', head + n, head + j});
-    }
-    for (std::size_t i = 0; i < tail; ++i)
-        steps.push_back({' ', a.size() - tail + i, b.size() - tail + i});
-    return steps;
-}
-
-std::string range(std::size_t first, std::size_t count) {
-    // As diff -u writes it: an empty side names the line before it.
-    const std::size_t shown_first = count == 0 ? first : first + 1;
-    return std::to_string(shown_first) + (count == 1 ? "" : "," + std::to_string(count));
-}
-
 }  // namespace
 
 std::string unified_diff(std::string_view old_bytes, std::string_view new_bytes,
                          const std::string& old_name, const std::string& new_name) {
-    const std::vector<Line> a = lines_of(old_bytes), b = lines_of(new_bytes);
-    const std::vector<Step> steps = steps_of(a, b);
-    std::string out;
-    for (std::size_t at = 0; at < steps.size();) {
-        if (steps[at].kind == ' ') {
-            ++at;
-            continue;
-        }
-        // A hunk: the changes from here, with what lies between them when it is short.
-        const std::size_t first = at >= CONTEXT ? at - CONTEXT : 0;
-        std::size_t last = at;
-        for (std::size_t kept = 0; last < steps.size(); ++last) {
-            kept = steps[last].kind == ' ' ? kept + 1 : 0;
-            if (kept > 2 * CONTEXT) break;
-        }
-        std::size_t end = last;
-        while (end > at && steps[end - 1].kind == ' ') --end;
-        end = std::min(end + CONTEXT, steps.size());
-        std::size_t old_count = 0, new_count = 0;
-        std::string body;
-        for (std::size_t i = first; i < end; ++i) {
-            const Step& step = steps[i];
-            if (step.kind != '+') ++old_count;
-            if (step.kind != '-') ++new_count;
-            body += step.kind + shown(step.kind == '+' ? b[step.new_line] : a[step.old_line]);
-        }
-        out += "@@ -" + range(steps[first].old_line, old_count) + " +" +
-               range(steps[first].new_line, new_count) + " @@\n" + body;
-        at = end;
-    }
-    if (out.empty()) return out;
-    return "--- " + old_name + "\n+++ " + new_name + "\n" + out;
+    const std::vector<table::DiffLine> lines = table::line_diff(old_bytes, new_bytes);
+    if (lines.empty()) return {};
+    std::string out = "--- " + old_name + "\n+++ " + new_name + "\n";
+    for (const table::DiffLine& line : lines) out += shown(line);
+    return out;
 }
 
 }  // namespace program

@@ -158,7 +158,7 @@ class ImageStore final : public TableStore {
 
     const std::string& name() const override { return name_; }
     std::string host_file() const override { return choice_.image; }
-    dos::TablePlace place() const override { return {choice_.image, inside_}; }
+    dos::TablePlace place() const override { return {choice_.image, inside_, offset_}; }
 
     OpenedTable open() override {
         OpenedTable opened;

@@ -54,7 +54,7 @@ class DiscardQuestion(AdditionsCase):
             with self.subTest(answer=answer):
                 t = self.start()
                 t.keys("d", "Enter", "Escape")
-                t.wait_for_text("Discard the changes? (Y/N)")
+                t.wait_for_text("Discard the changes? (Y/N/V)")
                 t.keys(answer)
                 if ends:
                     self.assertEqual(t.wait_exit(), 0)
@@ -311,7 +311,7 @@ class TooSmall(AdditionsCase):
             t.wait_for_text("this one is 40x10")
             self.assertIn("Esc ends the run.", t.text())
             t.keys("Escape")
-            t.wait_for_text("Discard the changes? (Y/N)")
+            t.wait_for_text("Discard the changes? (Y/N/V)")
             t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(self.read("menu.tbl"), START)

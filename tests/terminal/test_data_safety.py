@@ -30,7 +30,7 @@ class SafetyCase(TableFileCase):
 
     def question(self, t, text):
         t.keys("q")
-        t.wait_for_text("replace it? (Y/N)")
+        t.wait_for_text("replace it? (Y/N/V)")
         self.assertIn(text, t.text())
 
     def assert_back_at_the_prompt(self, t):
@@ -48,7 +48,7 @@ class UnreadableTables(SafetyCase):
         os.chmod(path, 0o200)
         with self.editor(*NOBODY[1:], TAVELO_EDIT, "menu.tbl", program=NOBODY[0]) as t:
             t.wait_for_text("menu.tbl read error: Permission denied")
-            self.question(t, "menu.tbl could not be read (Permission denied): replace it? (Y/N)")
+            self.question(t, "menu.tbl could not be read (Permission denied): replace it? (Y/N/V)")
             t.keys("n")
             self.assert_back_at_the_prompt(t)
             self.assertEqual(self.read("menu.tbl"), OLD)
@@ -82,7 +82,7 @@ class ChangedOnDisk(SafetyCase):
         with self.editor("menu.tbl") as t:
             t.wait_for_text("Old one")
             self.write("menu.tbl", other)
-            self.question(t, "menu.tbl changed since it was read: replace it? (Y/N)")
+            self.question(t, "menu.tbl changed since it was read: replace it? (Y/N/V)")
             t.keys("n")
             self.assert_back_at_the_prompt(t)
             self.assertEqual(self.read("menu.tbl"), other)
@@ -109,7 +109,7 @@ class ReadOnlyTables(SafetyCase):
         os.chmod(path, 0o444)
         with self.editor("menu.tbl") as t:
             t.wait_for_text("Old one")
-            self.question(t, "menu.tbl is read-only: replace it? (Y/N)")
+            self.question(t, "menu.tbl is read-only: replace it? (Y/N/V)")
             t.keys("n")
             self.assert_back_at_the_prompt(t)
             self.assertEqual(self.read("menu.tbl"), OLD)

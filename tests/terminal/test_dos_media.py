@@ -226,7 +226,7 @@ class DiskImages(MediaCase):
             t.wait_for_text("Old one")
             mtools("mcopy", "-o", "-i", image, "-", "::TAVELO.TBL", data=OLD_AFTER_D)
             t.keys("q")
-            t.wait_for_text("fd.img:\\TAVELO.TBL changed since it was read: replace it? (Y/N)")
+            t.wait_for_text("fd.img:\\TAVELO.TBL changed since it was read: replace it? (Y/N/V)")
             t.keys("n")
             t.wait_for_text("(A,C,D,T,Q)")
             holder = subprocess.Popen(
@@ -239,7 +239,7 @@ class DiskImages(MediaCase):
             t.keys("q")
             t.wait_for_text("changed since it was read")
             t.keys("y")
-            t.wait_for_text("fd.img is in use by another program: replace the table in it? (Y/N)")
+            t.wait_for_text("fd.img is in use by another program: replace the table in it? (Y/N/V)")
             t.keys("n")
             t.wait_for_text("(A,C,D,T,Q)")
             holder.kill()
@@ -350,7 +350,7 @@ class ImageFaults(MediaCase):
             t.keys("d", "Enter")
             t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
             t.keys("q")
-            t.wait_for_text("fd.img has a damaged file system: write into it anyway? (Y/N)")
+            t.wait_for_text("fd.img has a damaged file system: write into it anyway? (Y/N/V)")
             t.keys("n")
             t.wait_for_text("(A,C,D,T,Q)")
             with open(image, "rb") as f:
@@ -368,7 +368,7 @@ class ImageFaults(MediaCase):
             t.keys("d", "Enter")
             t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
             t.keys("q")
-            t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N)")
+            t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N/V)")
             t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD_AFTER_D)
@@ -477,7 +477,7 @@ class ImageFaults(MediaCase):
                     t.keys("d", "Enter")
                     t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
                     t.keys("q")
-                    t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N)")
+                    t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N/V)")
                     t.keys("y")
                     if saved:
                         self.assertEqual(t.wait_exit(), 0)
@@ -514,7 +514,7 @@ class ImageFaults(MediaCase):
         with self.editor("--image", "fd.img") as t:
             t.wait_for_text("Old one")
             t.keys("q")
-            t.wait_for_text("fd.img is in use by another program: replace the table in it? (Y/N)")
+            t.wait_for_text("fd.img is in use by another program: replace the table in it? (Y/N/V)")
             t.keys("n")
             t.wait_for_text("(A,C,D,T,Q)")
             t.keys("Escape")

@@ -139,7 +139,7 @@ class Quitting(EditorCase):
             self.assertEqual(self.read("menu.tbl"), old)
             self.assertEqual([n for n in os.listdir(self.dir)], ["menu.tbl"])
             t.keys("Escape")
-            t.wait_for_text("Discard the changes? (Y/N)")
+            t.wait_for_text("Discard the changes? (Y/N/V)")
             t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(self.read("menu.tbl"), old)
@@ -274,7 +274,7 @@ class Session(EditorCase):
         with self.editor("menu.tbl") as t:
             self.edit(t)
             t.keys("Escape")
-            t.wait_for_text("Discard the changes? (Y/N)")
+            t.wait_for_text("Discard the changes? (Y/N/V)")
             t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(self.read("menu.tbl"), self.START)

@@ -122,7 +122,7 @@ class Recovery(SessionCase):
             t.wait_for(lambda: "Old one" not in t.text() and "Old two" in t.text(),
                        what="the copy's table")
             t.keys("Escape")
-            t.wait_for_text("Discard the changes? (Y/N)")  # the copy counts as a change
+            t.wait_for_text("Discard the changes? (Y/N/V)")  # the copy counts as a change
             t.keys("n")
             t.wait_for_text("(A,C,D,T,Q)")
             t.keys("q")
