@@ -699,6 +699,29 @@ class Bench:
         p.finish(ESC, ESC, ESC, b"y")
         return [("open the list on 10,000 entries", *opened), ("a step in the list", *step)]
 
+    def try_row(self):
+        folder = self.fresh()
+        os.makedirs(os.path.join(folder, "dos", "WORK"))
+        with open(os.path.join(folder, "dos", "WORK", "EL3.COM"), "wb") as f:
+            f.write(bytes([0xB8, 0x03, 0x4C, 0xCD, 0x21]))
+        with open(os.path.join(folder, "try.tbl"), "wb") as f:
+            f.write(b"15,1,1,Try\r\nE, ,Three,C,\\WORK,EL3.COM,\r\n")
+        with open(os.path.join(folder, "hand.conf"), "w") as f:
+            f.write(f"[autoexec]\n@echo off\nmount c \"{folder}/dos\"\nc:\ncd \\WORK\n"
+                    "EL3.COM\nexit\n")
+        headless = {**os.environ, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+        ours, hand = [], []
+        for _ in range(max(3, self.rounds // 2)):
+            started = time.monotonic()
+            done = subprocess.run([self.editor, "--drive", "C=dos", "--try", "E", "try.tbl"],
+                                  cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
+            ours.append((time.monotonic() - started) * 1000)
+            if b"ended with errorlevel 3" not in done.stdout:
+                raise BenchError(f"--try did not run the row: {done.stdout!r} {done.stderr!r}")
+            hand.append(timed(["dosbox", "-conf", "hand.conf"], folder, headless,
+                              subprocess.DEVNULL))
+        return [("--try of a program that ends at once", ours, "dosbox -conf by hand", hand, 1.3)]
+
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
               f"{os.cpu_count()} cores, {platform.platform()}), {self.rounds} rounds;"
@@ -781,6 +804,12 @@ class Bench:
         for name, sent, least in self.browser():
             print(f"   {name:42} {sent:6} {least:8} {sent / max(least, 1):6.2f}")
             self.goal(f"{name} / minimum", sent / max(least, 1), 1.2, "x")
+
+        print("\n13. Trying a row in DOSBox, headless, beside DOSBox started by hand")
+        if shutil.which("dosbox"):
+            self.side_by_side(self.try_row())
+        else:
+            print("   dosbox is not installed")
 
         print("\nGoals")
         for what, figure, limit, unit, met in self.goals:

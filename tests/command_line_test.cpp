@@ -82,7 +82,7 @@ TEST(CommandLine, EachUsageErrorNamesItsProblem) {
         {{"--che=3"}, "option '--che' doesn't allow an argument"},
         {{"--no-m=1"}, "option '--no-m' doesn't allow an argument"},
         {{"--vers=1"}, "option '--vers' doesn't allow an argument"},
-        {{"--he=1"}, "option '--he' doesn't allow an argument"},
+        {{"--hel=1"}, "option '--hel' doesn't allow an argument"},
         {{"--dr", "x"}, "option '--dr' is ambiguous; possibilities: '--drive' '--dry-run'"},
         {{"--\x1b[2J"}, "unrecognized option '--\\033[2J'"},
         {{"--image", "fd.img", "--partition", "x\x1b"}, "invalid partition number 'x\\033'"},

@@ -47,7 +47,7 @@ TEST_F(CommandPromptTest, TheLettersAllowedByCount) {
     } cases[] = {
         {1, {'d', 'D', 'c'}, 'C', 2},  {1, {'a'}, 'A', 0},  {2, {'d'}, 'D', 0},
         {20, {'a', 'A', 'q'}, 'Q', 2}, {20, {'d'}, 'D', 0}, {4, {'t'}, 'T', 0},
-        {4, {'x', 'Q'}, 'Q', 1},
+        {4, {'z', 'Q'}, 'Q', 1},
     };
     for (const auto& c : cases) {
         testing_support::reset_run_state();

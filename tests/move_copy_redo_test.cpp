@@ -141,7 +141,7 @@ TEST_F(MoveCopyRedoTest, EachRefusalSaysWhyUntilTheNextKey) {
         SCOPED_TRACE(c.message);
         testing_support::reset_run_state();
         testing_support::set_rows(c.count);
-        run_session({c.key, 'x', ESC});
+        run_session({c.key, 'z', ESC});
         const Screen& refused = screens_at_reads().at(1);
         const Screen& after = screens_at_reads().at(2);
         const int prompt = c.count >= 18 ? 25 : (28 - c.count) / 2 + c.count + 2;

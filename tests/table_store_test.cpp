@@ -103,7 +103,7 @@ TEST_F(TableStoreTest, AFailedSaveSaysWhyAndKeepsEveryChange) {
 
 TEST_F(TableStoreTest, WhatStoppedSavesLeftIsSaidUnderTheFirstPreviews) {
     held.leftovers = {"mem:\\TAV12345.NEW", "mem:\\TAV67890.NEW"};
-    run({'x', 'x', ESC});  // x is no command: each key takes one notice away
+    run({'z', 'z', ESC});  // z is no command: each key takes one notice away
     const std::string seen = all_screens();
     EXPECT_NE(seen.find("mem:\\TAV12345.NEW is a table a stopped save left"), std::string::npos);
     EXPECT_NE(seen.find("mem:\\TAV67890.NEW is a table a stopped save left"), std::string::npos);

@@ -57,6 +57,9 @@ constexpr KeyCode KEYCODE_WHEEL_DOWN = -202;
 // for a key gives it from then on; forms and the picker take it as Esc.
 constexpr KeyCode KEYCODE_END_RUN = -250;
 
+// Not a key: none was typed (poll_key's time ran out).
+constexpr KeyCode KEYCODE_NONE = -1;
+
 constexpr KeyCode KEYCODE_CTRL_Y = 25;
 
 // Byte 26: in the terminal it suspends the run; no field takes it.

@@ -119,6 +119,12 @@ KeyCode read_key() {
     return backend.read_key != nullptr ? backend.read_key() : KEYCODE_ESCAPE;
 }
 
+KeyCode poll_key(int timeout_ms) {
+    if (console_state.ending_status != 0) return KEYCODE_END_RUN;
+    const Backend& backend = console_state.backend;
+    return backend.poll_key != nullptr ? backend.poll_key(timeout_ms) : KEYCODE_NONE;
+}
+
 void show_screen() {
     const Backend& backend = console_state.backend;
     if (backend.show != nullptr) backend.show();

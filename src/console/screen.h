@@ -55,6 +55,8 @@ struct Backend {
     void (*tone)() = nullptr;
     void (*bell)() = nullptr;
     void (*show)() = nullptr;
+    // A key typed within timeout_ms, or KEYCODE_NONE (while something else runs: Esc stops it).
+    KeyCode (*poll_key)(int timeout_ms) = nullptr;
 };
 
 // A screen position, 1-based.
@@ -86,6 +88,9 @@ inline int16_t& print_column = console_state.print_column;
 inline Position& click = console_state.click;
 
 void set_backend(const Backend& backend);
+
+// A key typed within timeout_ms, or KEYCODE_NONE; KEYCODE_END_RUN once the run must end.
+KeyCode poll_key(int timeout_ms);
 
 // Shows character in the cell at row and column instead of its glyph, where it takes one
 // column; the glyph stays for terminals that cannot show it.

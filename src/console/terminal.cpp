@@ -214,6 +214,23 @@ KeyCode terminal_read_key() {
     }
 }
 
+// A key within the time, the screen kept up to date meanwhile (a resize drawn at once).
+KeyCode terminal_poll_key(int timeout_ms) {
+    if (ending_now(false)) return KEYCODE_END_RUN;
+    if (resized) {
+        take_new_size();
+        present();
+    }
+    if (terminal.typed.empty()) {
+        const Input got = read_typed(timeout_ms);
+        if (ending_now(got == Input::GONE)) return KEYCODE_END_RUN;
+        if (got != Input::GOT) return NO_KEY;
+    }
+    bool garbled = false;
+    const int key = next_typed_key(garbled);
+    return deliverable(key) && key != KEYCODE_CTRL_Z ? static_cast<KeyCode>(key) : NO_KEY;
+}
+
 void terminal_tone() {
     if (terminal.linux_console) {
         ::ioctl(STDOUT_FILENO, KIOCSOUND, PIT_HERTZ / TONE_HERTZ);
@@ -283,7 +300,8 @@ bool start_terminal(std::string& reason, bool mouse) {
     terminal.active = true;
     terminal.needs_full_redraw = true;
     terminal.shown_shape = CURSOR_HIDDEN;
-    set_backend(Backend{terminal_read_key, terminal_tone, terminal_bell, present});
+    set_backend(
+        Backend{terminal_read_key, terminal_tone, terminal_bell, present, terminal_poll_key});
     return true;
 }
 

@@ -18,6 +18,10 @@ void stop_terminal(bool keep_visible);
 // SIGPIPE) has arrived; the next wait for a key gives KEYCODE_END_RUN.
 bool ending_signal_pending();
 
+// The run notes ending signals from now on, as a run with a terminal does (one without a
+// terminal that starts a child, which they must stop too).
+void install_signal_handlers();
+
 // Once the terminal is given back as the run ends from outside: a further ending signal ends
 // the process at once, whatever it is still doing (but a repeated hang-up, which is ignored).
 void let_signals_end_the_run();

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace console {
 
-constexpr int NO_KEY = -1;
+constexpr int NO_KEY = KEYCODE_NONE;  // no key came of the bytes
 
 // The key at the start of the bytes typed, or why there is none yet.
 struct Decoded {

@@ -202,6 +202,7 @@ void take_autoexec_line(ConfigReading& reading, const std::string& text) {
         reading.problems.push_back(problem);
         return;
     }
+    drive.from_dosbox = true;
     reading.map.drives[mount.letter] = drive;
     ++reading.mapped;
 }

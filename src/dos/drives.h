@@ -13,8 +13,9 @@ namespace dos {
 
 struct Drive {
     enum Kind { FOLDER, FAT_IMAGE, ISO_IMAGE } kind = FOLDER;
-    std::string path;     // the host folder, or the image
-    uint64_t offset = 0;  // a FAT image's file system, in bytes from its start
+    std::string path;          // the host folder, or the image
+    uint64_t offset = 0;       // a FAT image's file system, in bytes from its start
+    bool from_dosbox = false;  // mounted by the DOSBox configuration's own [autoexec]
     bool image() const { return kind != FOLDER; }
 };
 

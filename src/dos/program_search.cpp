@@ -237,16 +237,6 @@ std::vector<std::string> boot_lines(Drives& drives) {
     return batch_lines(file_text(drives, boot->second, root, *autoexec));
 }
 
-// PATH as the boot drive's AUTOEXEC.BAT sets it, then DOSBox's [autoexec] lines.
-std::string search_path(Drives& drives) {
-    if (drives.search_path) return *drives.search_path;
-    std::string path = drives.map.dosbox ? "Z:\\" : "";
-    for (const std::string& line : boot_lines(drives)) path_setting(line, path);
-    if (!drives.map.autoexec_path.empty()) path = drives.map.autoexec_path;
-    drives.search_path = path;
-    return path;
-}
-
 bool dosbox_z_holds(std::string_view program, const CaseTable& letters) {
     const std::string name = upper_case(program, letters);
     for (std::string_view held : DOSBOX_Z) {
@@ -422,6 +412,15 @@ int boot_codepage(Drives& drives) {
         if (const int set = codepage_setting(line); set != 0) codepage = set;
     }
     return codepage;
+}
+
+std::string search_path(Drives& drives) {
+    if (drives.search_path) return *drives.search_path;
+    std::string path = drives.map.dosbox ? "Z:\\" : "";
+    for (const std::string& line : boot_lines(drives)) path_setting(line, path);
+    if (!drives.map.autoexec_path.empty()) path = drives.map.autoexec_path;
+    drives.search_path = path;
+    return path;
 }
 
 }  // namespace dos

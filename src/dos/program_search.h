@@ -72,6 +72,10 @@ std::vector<std::string> parts_of(std::string_view path);
 // last one that does; 0 for none.
 int boot_codepage(Drives& drives);
 
+// PATH as the boot drive's AUTOEXEC.BAT sets it, then DOSBox's [autoexec] lines (Z:\ first in
+// DOSBox); worked out once.
+std::string search_path(Drives& drives);
+
 // Commands of the command interpreter, which need no file.
 bool internal_command(std::string_view program, const CaseTable& letters = ascii_case());
 

@@ -19,6 +19,12 @@ void save_and_quit(Editing& editing) {
     if (editing.hooks.save_table != nullptr && editing.hooks.save_table()) editing.run_over = true;
 }
 
+// X: the program runs the chosen row in DOSBox.
+void try_in_dosbox(Editing& editing) {
+    if (editing.hooks.try_row != nullptr)
+        editing.hooks.try_row(editing.table, editing.selected_index);
+}
+
 constexpr int16_t NO_LIMIT = table::MAX_OPERATIONS + 1;
 constexpr int16_t MOST = table::MAX_OPERATIONS;
 
@@ -102,6 +108,15 @@ constexpr auto COMMANDS = std::to_array<Command>({
      .summary = "write elsewhere",
      .most = NO_LIMIT,
      .action = write_elsewhere},
+    {.code = 'X',
+     .key = console::KEYCODE_F9,
+     .heading = "Pick an operation to TRY",
+     .keys = "X, F9",
+     .help = "try an operation in DOSBox: its program runs",
+     .summary = "try in DOSBox",
+     .fewest = 1,
+     .most = NO_LIMIT,
+     .action = try_in_dosbox},
     {.code = 'U',
      .keys = "U",
      .help = "undo the last command, back to the table as loaded",

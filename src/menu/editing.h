@@ -38,6 +38,8 @@ struct Hooks {
     bool (*write_table)(const std::string& path) = nullptr;  // W: true when written there
     // F2 in the operation form: the drives to choose a program from (none: nullptr).
     dos::Drives* (*drives_to_browse)() = nullptr;
+    // X: the row tried in DOSBox.
+    void (*try_row)(const table::OperationTable& t, int row) = nullptr;
 };
 
 struct Editing {

@@ -7,6 +7,7 @@
 #include "console/screen_text.h"
 #include "form/edit_form.h"
 #include "form/fields.h"
+#include "menu/edits.h"
 #include "menu/menu_display.h"
 #include "table/text.h"
 
@@ -18,7 +19,6 @@ using namespace console;
 
 constexpr std::string_view ELLIPSIS = "...";
 constexpr std::size_t KEPT_AT_EACH_END = 4;
-constexpr std::string_view YES_OR_NO = "YYyyNNnn";
 
 std::string middle_shortened(std::string_view text, std::size_t surplus) {
     const std::size_t removed = surplus + ELLIPSIS.size();
@@ -171,6 +171,29 @@ void say_not_in_code_page(char32_t character) {
 
 bool ask_yes_no(std::string_view question, std::string_view path) {
     return ask_yes_no_or_view(question, path, nullptr);
+}
+
+bool ask_text(std::string_view question, std::string& answer) {
+    const OperationField& field = OPERATION_FIELDS[PARAMETERS];
+    std::string shown = screen_bytes(*console_state.glyphs, table::escaped(question));
+    const std::size_t widest = static_cast<std::size_t>(SCREEN_COLUMNS - field.width - 5);
+    if (shown.size() > widest) shown.resize(widest);
+    const int row = prompt_row();
+    const Screen kept = screen;
+    clear_row(row);
+    move_to(row, 2);
+    put_text(shown);
+    std::string blank(static_cast<std::size_t>(field.width), ' ');
+    form::fill_field(0, row, static_cast<int>(shown.size()) + 4, blank,
+                     field_ranges(field, console_state.glyphs->given));
+    menu_state.place = Place::QUESTION;
+    form::edit_form(1);
+    const bool given = form::abort_requested == 0;
+    form::abort_requested = 0;
+    answer = form::field_buffers[0].data();
+    while (!answer.empty() && answer.back() == ' ') answer.pop_back();
+    screen.cells = kept.cells;
+    return given;
 }
 
 bool ask_yes_no_or_view(std::string_view question, std::string_view path,

@@ -29,6 +29,10 @@ void show_until_next_key(std::string_view message, std::string_view path,
 // A character typed that the code page does not have, until the next key.
 void say_not_in_code_page(char32_t character);
 
+// A line of text asked for on the prompt row (a row's ? parameters): the question, then a field
+// for the answer, which takes what the parameter field takes; false for Esc.
+bool ask_text(std::string_view question, std::string& answer);
+
 // Asks on the prompt row, the answer in a one-letter field behind the question: true for Y,
 // false for N or Esc (either case).
 bool ask_yes_no(std::string_view question, std::string_view path);

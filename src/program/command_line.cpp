@@ -44,6 +44,10 @@ enum Option {
     PNG,
     SVG,
     SCALE,
+    TRY,
+    TRY_TIME,
+    HEADLESS,
+    ANSWER,
 };
 
 constexpr auto OPTIONS = std::to_array<OptionSpec>({
@@ -75,6 +79,10 @@ constexpr auto OPTIONS = std::to_array<OptionSpec>({
     {"png", 0, false, PNG},
     {"svg", 0, false, SVG},
     {"scale", 0, true, SCALE},
+    {"try", 0, true, TRY},
+    {"try-time", 0, true, TRY_TIME},
+    {"headless", 0, false, HEADLESS},
+    {"answer", 0, true, ANSWER},
 });
 
 // The edits' options, each with the kind of edit it is.
@@ -128,6 +136,7 @@ bool code_page_number(const std::string& text, int& number) {
 struct Asked {
     bool help = false, version = false, check = false, print = false, export_json = false;
     bool scale = false;
+    bool try_time = false;
 };
 
 // --at, --after and --to belong to the edit before them.
@@ -210,6 +219,27 @@ bool take(const GivenOption& given, CommandLine& line, Asked& asked) {
             }
             line.print.as = given.id == PNG ? PrintAs::PNG : PrintAs::SVG;
             break;
+        case TRY:
+            line.tries.push_back(given.value);
+            break;
+        case TRY_TIME: {
+            char* end = nullptr;
+            line.try_time = std::strtod(given.value.c_str(), &end);
+            if (end == given.value.c_str() || *end != '\0' || !(line.try_time > 0) ||
+                line.try_time > 86400) {
+                line.wrong =
+                    "invalid time '" + table::escaped(given.value) + "': seconds, more than 0";
+                return false;
+            }
+            asked.try_time = true;
+            break;
+        }
+        case HEADLESS:
+            line.headless = true;
+            break;
+        case ANSWER:
+            line.answers.push_back(given.value);
+            break;
         case SCALE:
             if (!whole_number_in(given.value, 1, console::MAX_SCALE, line.print.scale)) {
                 line.wrong = "invalid scale '" + table::escaped(given.value) + "': 1 to " +
@@ -277,6 +307,14 @@ CommandLine read_command_line(int argc, char** argv) {
         return line;
     }
     if (asked.check && asked.print) return wrong("--check and --print cannot be used together");
+    const bool trying = !line.tries.empty();
+    if (!trying && (asked.try_time || line.headless || !line.answers.empty()))
+        return wrong(std::string(asked.try_time  ? "--try-time"
+                                 : line.headless ? "--headless"
+                                                 : "--answer") +
+                     " needs --try");
+    if (trying && (asked.check || asked.print || asked.export_json || !line.edits.empty()))
+        return wrong("--try cannot be used with --check, --print, --export or edits");
     if (asked.scale && line.print.as == PrintAs::TEXT) return wrong("--scale needs --png or --svg");
     if (line.print.as != PrintAs::TEXT && !asked.print)
         return wrong(std::string(line.print.as == PrintAs::SVG ? "--svg" : "--png") +
@@ -296,6 +334,7 @@ CommandLine read_command_line(int argc, char** argv) {
     if (asked.check) line.request = Request::CHECK;
     if (asked.print) line.request = Request::PRINT;
     if (asked.export_json) line.request = Request::EXPORT;
+    if (!line.tries.empty()) line.request = Request::TRY;
     if (edits) line.request = Request::SCRIPT;
     return line;
 }
@@ -393,6 +432,14 @@ std::string usage_text() {
            "                  lines, an image in use, a damaged file system)\n"
            "                  Each table gets one line: FILE: saved (N changes) or\n"
            "                  FILE: unchanged; a run waits for another one on the table.\n"
+           "\n"
+           "Trying rows in DOSBox (their programs run, on the real folders of the drives):\n"
+           "      --try K     run row K (a command letter, #N, or all; repeatable) in\n"
+           "                  DOSBox as the menu shell would; one line each, exit 0 when\n"
+           "                  every one ran and ended in time, whatever its errorlevel\n"
+           "      --try-time S  seconds a row may run (30)\n"
+           "      --headless  no DOSBox window (so too when there is no display)\n"
+           "      --answer TEXT  the answer of a row whose parameters ask (?), in order\n"
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "      --          end of the options: what follows is the table file\n"

@@ -11,7 +11,7 @@
 
 namespace program {
 
-enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, EXPORT, SCRIPT, WRONG };
+enum class Request { EDIT, HELP, VERSION, CHECK, PRINT, EXPORT, SCRIPT, TRY, WRONG };
 
 // An edit from the command line, applied to each table in the order given.
 struct ScriptEdit {
@@ -42,6 +42,12 @@ struct CommandLine {
     bool diff = false;
     bool yes = false;
     PrintChoice print;  // --print --png or --svg, --scale
+    // TRY: the rows (K, #N or all) run in DOSBox, each within try_time seconds, headless when
+    // asked or when there is no display; the answers of ? rows in order.
+    std::vector<std::string> tries;
+    double try_time = 30;
+    bool headless = false;
+    std::vector<std::string> answers;
     int codepage = 0;   // --codepage N; 0 when not given
     std::string wrong;  // for WRONG: the problem, in one line
 };

@@ -17,6 +17,7 @@
 #include "program/replace_questions.h"
 #include "program/saving.h"
 #include "program/start_notices.h"
+#include "program/try_row.h"
 #include "program/what_runs.h"
 #include "table/table_file.h"
 
@@ -75,7 +76,8 @@ void run_command(const menu::Command& command, menu::Editing& editing) {
 void start_editor() {
     form::reset_field_buffers();
     form::form_state.help = menu::show_help;
-    menu::menu_state.hooks = menu::Hooks{save_and_end, write_table_to, drives_to_browse};
+    menu::menu_state.hooks =
+        menu::Hooks{save_and_end, write_table_to, drives_to_browse, try_row_in_editor};
     menu::apply_table_colors();
     clear_screen();
 }

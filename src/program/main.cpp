@@ -20,6 +20,7 @@
 #include "program/script_run.h"
 #include "program/start_notices.h"
 #include "program/table_location.h"
+#include "program/try_row.h"
 #include "table/image_store.h"
 #include "table/table_file.h"
 #include "table/text.h"
@@ -87,6 +88,9 @@ int answer_without_editing(const program::CommandLine& line) {
             });
         case program::Request::EXPORT:
             return answer_on_table(line, program::export_table);
+        case program::Request::TRY:
+            return answer_on_table(line,
+                                   [&line](table::TableStore&) { return program::try_rows(line); });
         case program::Request::SCRIPT:
             return choose_setting(line) ? program::run_script(line) : EXIT_WRONG_CALL;
         case program::Request::HELP:

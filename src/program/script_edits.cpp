@@ -343,6 +343,13 @@ bool apply_one(table::OperationTable& t, const CheckedEdit& edit, const dos::Cas
 
 }  // namespace
 
+int row_by_name(const table::OperationTable& t, std::string_view name,
+                const dos::CaseTable& letters) {
+    RowName row;
+    std::string problem;
+    return row_name(name, row, problem) ? row_of(t, row, letters) : -1;
+}
+
 bool field_bytes(std::string_view text, const menu::OperationField& field, std::string& bytes,
                  std::string& problem) {
     const std::string ranges = menu::field_ranges(field, console::console_state.glyphs->given);

@@ -47,6 +47,10 @@ std::vector<CheckedEdit> check_edits(const std::vector<ScriptEdit>& edits,
 int apply_edits(table::OperationTable& t, const std::vector<CheckedEdit>& edits,
                 const dos::CaseTable& letters, std::string& problem);
 
+// The row a command letter (the first row with it) or #N names, or -1.
+int row_by_name(const table::OperationTable& t, std::string_view name,
+                const dos::CaseTable& letters);
+
 // The bytes of text (UTF-8) typed into a field of the operation form, or false with why not.
 bool field_bytes(std::string_view text, const menu::OperationField& field, std::string& bytes,
                  std::string& problem);
