@@ -23,8 +23,11 @@ BINDIR ?= $(bindir)
 MANDIR ?= $(mandir)
 DATADIR ?= $(datadir)
 DESTDIR ?=
+COLLECTION = $(DESTDIR)$(DATADIR)/ansible/collections/ansible_collections/tavelo/edit
+COLLECTION_FILES = galaxy.yml README.md meta/runtime.yml plugins/modules/table.py
 INSTALLED = $(DESTDIR)$(BINDIR)/tavelo-edit $(DESTDIR)$(MANDIR)/man1/tavelo-edit.1.gz \
-    $(DESTDIR)$(DATADIR)/bash-completion/completions/tavelo-edit
+    $(DESTDIR)$(DATADIR)/bash-completion/completions/tavelo-edit \
+    $(addprefix $(COLLECTION)/,$(COLLECTION_FILES))
 
 .PHONY: all run test clean fuzz fuzz-smoke install uninstall bench deb screenshots
 
@@ -100,6 +103,8 @@ install: all
 
 uninstall:
 	rm -f $(INSTALLED)
+	@for folder in plugins/modules plugins meta .; do \
+	    rmdir --ignore-fail-on-non-empty "$(COLLECTION)/$$folder" 2>/dev/null || true; done
 
 # A Debian package built by CPack, its dependencies found by dpkg-shlibdeps.
 deb:

@@ -9,6 +9,7 @@ program's bytes stand beside the changes it draws the same way: the first frame,
 Usage: run_bench.py BUILD_DIR [--rounds N]"""
 import argparse
 import fcntl
+import json
 import os
 import platform
 import pty
@@ -24,6 +25,8 @@ import termios
 import time
 
 from physical_minimum import minimum
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 from terminal_model import Terminal
 
 ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
@@ -722,6 +725,48 @@ class Bench:
                               subprocess.DEVNULL))
         return [("--try of a program that ends at once", ours, "dosbox -conf by hand", hand, 1.3)]
 
+    def play_ms(self, folder, task):
+        hosts = {f"pc{i}": {"table": os.path.join(folder, f"pc{i}.tbl")} for i in range(100)}
+        inventory = os.path.join(folder, "inventory.json")
+        with open(inventory, "w") as f:
+            json.dump({"all": {"hosts": hosts, "vars": {
+                "ansible_connection": "local", "ansible_python_interpreter": "/usr/bin/python3"}}}, f)
+        play = os.path.join(folder, "play.json")
+        with open(play, "w") as f:
+            json.dump([{"hosts": "all", "gather_facts": False, "tasks": [task]}], f)
+        env = {**os.environ, "ANSIBLE_COLLECTIONS_PATH": os.path.join(REPOSITORY, "ansible"),
+               "ANSIBLE_FORKS": str(os.cpu_count()), "ANSIBLE_HOME": os.path.join(folder, "home"),
+               "ANSIBLE_LOCAL_TEMP": os.path.join(folder, "tmp"), "ANSIBLE_NOCOLOR": "1"}
+        started = time.monotonic()
+        done = subprocess.run(["ansible-playbook", "-i", inventory, play], env=env,
+                              capture_output=True, text=True, cwd=folder)
+        elapsed = (time.monotonic() - started) * 1000
+        if done.returncode != 0 or "failed=0" not in done.stdout:
+            raise BenchError(f"the play failed: {done.stdout[-600:]}")
+        return elapsed
+
+    def ansible_play(self):
+        table = b"15,1,1,Games\r\nA,P,Doom,C,\\GAMES,DOOM.EXE,\r\n"
+        ours = {"tavelo.edit.table": {"path": "{{ table }}", "executable": self.editor,
+                                      "operations": [{"key": "A", "description": "Doom II"}]}}
+        theirs = {"ansible.builtin.lineinfile": {
+            "path": "{{ table }}", "regexp": "^A,P,Doom,",
+            "line": "A,P,Doom II,C,\\GAMES,DOOM.EXE,\r"}}
+        first, second, first_ref, second_ref = [], [], [], []
+        for _ in range(3):
+            for task, runs in ((ours, (first, second)), (theirs, (first_ref, second_ref))):
+                folder = self.fresh()
+                for i in range(100):
+                    with open(os.path.join(folder, f"pc{i}.tbl"), "wb") as f:
+                        f.write(table)
+                runs[0].append(self.play_ms(folder, task))
+                runs[1].append(self.play_ms(folder, task))
+                with open(os.path.join(folder, "pc7.tbl"), "rb") as f:
+                    if b"Doom II" not in f.read():
+                        raise BenchError("the play did not change the tables")
+        return [("a play on 100 hosts, one description", first, "lineinfile", first_ref, 1.2),
+                ("the same play again, nothing to change", second, "lineinfile", second_ref, 1.2)]
+
     def run(self):
         print(f"tavelo-edit benchmark on {platform.node()} ({platform.machine()}, "
               f"{os.cpu_count()} cores, {platform.platform()}), {self.rounds} rounds;"
@@ -810,6 +855,12 @@ class Bench:
             self.side_by_side(self.try_row())
         else:
             print("   dosbox is not installed")
+
+        print("\n14. An Ansible play on 100 local hosts, beside lineinfile making the same change")
+        if shutil.which("ansible-playbook"):
+            self.side_by_side(self.ansible_play())
+        else:
+            print("   ansible-playbook is not installed")
 
         print("\nGoals")
         for what, figure, limit, unit, met in self.goals:

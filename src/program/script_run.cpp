@@ -115,11 +115,13 @@ bool edit_held_table(const CommandLine& line, table::TableStore& store,
         say(store.name() + ": " + problem + ": not saved");
         return false;
     }
-    // An import makes the file exactly the table: lines it does not hold are a change too.
+    // An import makes the file exactly the table: lines it does not hold are a change too, and
+    // so is a file that is not there yet.
     const bool imports = std::any_of(edits.begin(), edits.end(), [](const CheckedEdit& edit) {
         return edit.kind == ScriptEdit::IMPORT;
     });
-    if (imports && changes == 0 && program_state.hidden_lines > 0) changes = 1;
+    const bool missing = program_state.loaded.kind == table::FileKind::MISSING;
+    if (imports && changes == 0 && (program_state.hidden_lines > 0 || missing)) changes = 1;
     const bool same =
         changes == 0 && table::first_difference(before, table::operation_table).empty();
     if ((line.dry_run || line.diff) && !same) {
@@ -181,10 +183,14 @@ int export_table(table::TableStore& store) {
     const table::LoadResult loaded = table::load_table(
         store, table::operation_table, [&hidden](const table::ReadLine& read) { hidden.see(read); },
         true);
-    if (refused_as_unreadable(store.name(), loaded)) return 2;
+    // A table that does not exist yet is the one the editor shows for it, and says so.
+    const bool missing = loaded.kind == table::FileKind::MISSING && loaded.open_error == 0 &&
+                         loaded.open_error_text.empty() && loaded.hint.empty();
+    if (!missing && refused_as_unreadable(store.name(), loaded)) return 2;
     menu::cut_to_shown_title(table::operation_table);
-    std::fputs(table_json(table::operation_table, hidden.lines(table::operation_table)).c_str(),
-               stdout);
+    std::fputs(
+        table_json(table::operation_table, hidden.lines(table::operation_table), !missing).c_str(),
+        stdout);
     return 0;
 }
 

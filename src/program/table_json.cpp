@@ -163,7 +163,7 @@ void read_table(Reading& reading, const json& document, table::OperationTable& t
         return;
     }
     only_members(reading, document, "the table",
-                 {"title", "foreground", "background", OPERATIONS, "not_kept"});
+                 {"title", "foreground", "background", OPERATIONS, "not_kept", "exists"});
     t = table::OperationTable{};
     std::string title, bytes, problem;
     if (string_member(reading, document, "title", "title", title) &&
@@ -196,7 +196,8 @@ void read_table(Reading& reading, const json& document, table::OperationTable& t
 
 }  // namespace
 
-std::string table_json(const table::OperationTable& t, const std::vector<NotKept>& not_kept) {
+std::string table_json(const table::OperationTable& t, const std::vector<NotKept>& not_kept,
+                       bool exists) {
     json document = json::object();
     document["title"] = text_of(t.title.data());
     document["foreground"] = t.foreground;
@@ -209,6 +210,7 @@ std::string table_json(const table::OperationTable& t, const std::vector<NotKept
     for (const NotKept& line : not_kept)
         lines.push_back({{"line", line.line}, {"text", text_of(line.bytes)}, {"why", line.why}});
     document["not_kept"] = std::move(lines);
+    if (!exists) document["exists"] = false;
     // Bytes that are no UTF-8 cannot come from text_of; replaced all the same, never thrown.
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -18,7 +18,9 @@ struct NotKept {
     std::string why;
 };
 
-std::string table_json(const table::OperationTable& t, const std::vector<NotKept>& not_kept);
+// exists false: the table that the editor shows for a file that is not there yet, said so.
+std::string table_json(const table::OperationTable& t, const std::vector<NotKept>& not_kept,
+                       bool exists = true);
 
 // The table exactly as the JSON gives it, each value checked as the forms check what is
 // typed; false with one line in problems for each fault.

@@ -125,9 +125,15 @@ class WriteErrors(CliCase):
                     "tavelo-edit: write error: No space left on device\n"), done.stderr)
 
 
+COLLECTION = "share/ansible/collections/ansible_collections/tavelo/edit/"
+
+
 class Install(CliCase):
-    INSTALLED = ["bin/tavelo-edit", "share/bash-completion/completions/tavelo-edit",
-                 "share/man/man1/tavelo-edit.1.gz"]
+    INSTALLED = sorted(["bin/tavelo-edit", "share/bash-completion/completions/tavelo-edit",
+                        "share/man/man1/tavelo-edit.1.gz"] +
+                       [COLLECTION + name for name in ("README.md", "galaxy.yml",
+                                                       "meta/runtime.yml",
+                                                       "plugins/modules/table.py")])
 
     def files_under(self, root):
         found = []
@@ -139,7 +145,7 @@ class Install(CliCase):
         return subprocess.run(["make", "--no-print-directory", "-C", REPOSITORY, *words],
                               check=True, capture_output=True, timeout=600)
 
-    def test_cmake_install_into_a_prefix_installs_exactly_the_three_files(self):
+    def test_cmake_install_into_a_prefix_installs_exactly_its_files(self):
         prefix = os.path.join(self.dir, "prefix")
         self.make("all")
         subprocess.run(["cmake", "--install", os.path.join(REPOSITORY, "build"), "--prefix",
@@ -154,13 +160,13 @@ class Install(CliCase):
         for words, expected in [
                 (["PREFIX=/opt/tavelo"], [f"opt/tavelo/{f}" for f in self.INSTALLED]),
                 (["PREFIX=/opt/tavelo", "BINDIR=/opt/tavelo/sbin", "MANDIR=/usr/share/man"],
-                 ["opt/tavelo/sbin/tavelo-edit",
-                  "opt/tavelo/share/bash-completion/completions/tavelo-edit",
-                  "usr/share/man/man1/tavelo-edit.1.gz"])]:
+                 sorted(["opt/tavelo/sbin/tavelo-edit", "usr/share/man/man1/tavelo-edit.1.gz"] +
+                        [f"opt/tavelo/{f}" for f in self.INSTALLED if f.startswith("share/")
+                         and "/man/" not in f]))]:
             with self.subTest(words=words):
                 self.make(f"DESTDIR={root}", *words, "install")
                 self.assertEqual(self.files_under(root), expected)
-                page = os.path.join(root, expected[-1])
+                page = os.path.join(root, next(f for f in expected if f.endswith(".1.gz")))
                 rendered = subprocess.run(["man", "--warnings", "-l", page], capture_output=True,
                                           text=True, env={**os.environ, "MANWIDTH": "80",
                                                           "MANPAGER": "cat"})
@@ -214,7 +220,9 @@ class DebianPackage(CliCase):
                                  check=True).stdout
         for path in ["./usr/bin/tavelo-edit", "./usr/share/man/man1/tavelo-edit.1.gz",
                      "./usr/share/bash-completion/completions/tavelo-edit",
-                     "./usr/share/doc/tavelo-edit/copyright"]:
+                     "./usr/share/doc/tavelo-edit/copyright",
+                     "./usr/share/ansible/collections/ansible_collections/tavelo/edit/plugins/"
+                     "modules/table.py"]:
             self.assertIn(path, listing)
         depends = subprocess.run(["dpkg-deb", "-f", package, "Depends"], capture_output=True,
                                  text=True, check=True).stdout
