@@ -46,18 +46,25 @@ bool choose_drives(const program::CommandLine& line, std::string& reason) {
     return true;
 }
 
-// The drives and the code page of a run without a terminal; false when they cannot be had.
-bool choose_setting(const program::CommandLine& line) {
+// The drives and the code page; false when they cannot be had (said), with what a code page
+// named by a file that cannot be used left in note.
+bool choose_setting(const program::CommandLine& line, std::string& note) {
     std::string reason;
     if (!choose_drives(line, reason)) {
         say(reason);
         return false;
     }
-    std::string note;
     if (!program::choose_code_page(line, note)) {
         say(note);
         return false;
     }
+    return true;
+}
+
+// The same for a run without a terminal, which says the note at once.
+bool choose_setting(const program::CommandLine& line) {
+    std::string note;
+    if (!choose_setting(line, note)) return false;
     if (!note.empty()) say(note);
     return true;
 }
@@ -144,17 +151,10 @@ int edit(const program::CommandLine& line) {
     }
     // A save stopped by the file-size limit must fail with EFBIG, not end the run.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string reason;
-    if (!choose_drives(line, reason)) {
-        say(reason);
-        return EXIT_WRONG_CALL;
-    }
     std::string code_page_note;
-    if (!program::choose_code_page(line, code_page_note)) {
-        say(code_page_note);
-        return EXIT_WRONG_CALL;
-    }
+    if (!choose_setting(line, code_page_note)) return EXIT_WRONG_CALL;
     if (!code_page_note.empty()) program::add_notice({code_page_note, ""});
+    std::string reason;
     // An image that cannot be used is said on the row below the prompt, like a read error.
     program::choose_table(line, line.table_argument, reason);
     if (!console::start_terminal(reason, line.mouse)) {

@@ -1,4 +1,5 @@
 """Drives a program in a private tmux server: keys in, screen, colors and cursor out."""
+import contextlib
 import os
 import re
 import shlex
@@ -189,6 +190,21 @@ class Terminal:
     def settled_stream(self, quiet=0.15, timeout=10.0):
         """The output stream once tmux has stopped adding to it for `quiet` seconds."""
         return steady(self.stream, quiet, timeout, 0.01)
+
+
+@contextlib.contextmanager
+def fuse_fat_mount(image, mount):
+    """The FAT image mounted read-write through fusefat at mount while the block runs; unmounted
+    again, waiting while the mount is still busy."""
+    os.makedirs(mount, exist_ok=True)
+    subprocess.run(["fusefat", "-o", "rw+", image, mount], check=True, capture_output=True)
+    try:
+        yield mount
+    finally:
+        for _ in range(100):
+            if subprocess.run(["fusermount", "-u", mount], capture_output=True).returncode == 0:
+                break
+            time.sleep(0.05)
 
 
 class TableFileCase(unittest.TestCase):

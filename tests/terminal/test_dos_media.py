@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from harness import TAVELO_EDIT, TableFileCase
+from harness import TAVELO_EDIT, TableFileCase, fuse_fat_mount
 
 OLD = b"15,0,0,Old menu\r\nO,P,Old one,,,OLD.EXE,\r\nS, ,Old two,,,TWO.EXE,\r\n"
 OLD_AFTER_D = b"15,0,0,Old menu\r\nS, ,Old two,,,TWO.EXE,\r\n"
@@ -38,17 +38,9 @@ class FatFileSystems(MediaCase):
         image = self.path("fd.img")
         subprocess.run(["mkfs.vfat", "-C", image, "1440"], check=True, capture_output=True)
         mtools("mcopy", "-i", image, "-", "::TAVELO.TBL", data=OLD)
-        mount = self.path("mnt")
-        os.mkdir(mount)
-        subprocess.run(["fusefat", "-o", "rw+", image, mount], check=True, capture_output=True)
-        try:
+        with fuse_fat_mount(image, self.path("mnt")) as mount:
             self.delete_first_and_save(cwd=mount)  # no argument: TAVELO.TBL is found
             self.assertEqual(os.listdir(mount), ["TAVELO.TBL"], "no second file")
-        finally:
-            for _ in range(100):
-                if subprocess.run(["fusermount", "-u", mount], capture_output=True).returncode == 0:
-                    break
-                time.sleep(0.05)
         self.assertEqual(mtools("mcopy", "-i", image, "::TAVELO.TBL", "-"), OLD_AFTER_D)
         check = subprocess.run(["fsck.fat", "-n", image], capture_output=True, text=True)
         self.assertEqual(check.returncode, 0, check.stdout)

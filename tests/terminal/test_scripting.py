@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import TAVELO_EDIT, TableFileCase
+from harness import TAVELO_EDIT, TableFileCase, fuse_fat_mount
 
 MTOOLS = {**os.environ, "MTOOLS_SKIP_CHECK": "1"}
 TABLE = (b"15,1,1,Games\r\n"
@@ -302,18 +302,10 @@ class Media(TableFileCase):
         done = run("--image", "fd.img", "--set", "A", "path=\\DOOM", "--ensure", QUAKE,
                    cwd=self.dir)
         self.assertEqual(done.stdout, b"fd.img:\\TAVELO.TBL: saved (2 changes)\n", done.stderr)
-        mount = self.path("mnt")
-        os.mkdir(mount)
-        subprocess.run(["fusefat", "-o", "rw+", image, mount], check=True, capture_output=True)
-        try:
+        with fuse_fat_mount(image, self.path("mnt")) as mount:
             moved = run("--move", "Q", "--to", "1", "TAVELO.TBL", cwd=mount)
             self.assertEqual(moved.returncode, 0, moved.stderr)
             self.assertEqual(os.listdir(mount), ["TAVELO.TBL"], "no second file")
-        finally:
-            for _ in range(100):
-                if subprocess.run(["fusermount", "-u", mount], capture_output=True).returncode == 0:
-                    break
-                time.sleep(0.05)
         saved = subprocess.run(["mcopy", "-i", image, "::TAVELO.TBL", "-"], env=MTOOLS,
                                capture_output=True, check=True).stdout
         self.assertEqual(saved, rows(QUAKE, "A,P,Doom,C,\\DOOM,DOOM.EXE,",

@@ -179,30 +179,31 @@ class TryFromScripts(TryCase):
         self.assert_nothing_left()
 
 
+def ends_with(t, words):
+    t.wait_for(lambda: words in t.text(), timeout=60, what=repr(words))
+
+
 class TryInTheEditor(TryCase):
+    @staticmethod
+    def pick(t, command, letter):
+        t.keys(command)
+        t.wait_for_text("Pick an operation to TRY")
+        t.keys(letter)
+
     def test_x_runs_the_row_and_esc_stops_one_that_never_ends(self):
         with self.editor("--drive", "C=dos", "menu.tbl", env=self.env) as t:
             t.wait_for_text("Where")
-            t.keys("x")
-            t.wait_for_text("Pick an operation to TRY")
-            t.keys("e")
-            t.wait_for(lambda: "E: EL3.COM ended with errorlevel 3" in t.text(), timeout=60,
-                       what="the try's end")
-            t.keys("F9")
-            t.wait_for_text("Pick an operation to TRY")
-            t.keys("l")
+            self.pick(t, "x", "e")
+            ends_with(t, "E: EL3.COM ended with errorlevel 3")
+            self.pick(t, "F9", "l")
             t.wait_for_text("Trying L in DOSBox, headless (there is no display) ... (Esc stops it)")
             t.keys("Escape")
-            t.wait_for(lambda: "L: LOOP.COM stopped after" in t.text(), timeout=60,
-                       what="DOSBox stopped")
-            t.keys("x")
-            t.wait_for_text("Pick an operation to TRY")
-            t.keys("q")
+            ends_with(t, "L: LOOP.COM stopped after")
+            self.pick(t, "x", "q")
             t.wait_for_text("File_name")
             t.type("a.txt")
             t.keys("Enter")
-            t.wait_for(lambda: "Q: WHERE.COM ended with errorlevel 0" in t.text(), timeout=60,
-                       what="the asked row's end")
+            ends_with(t, "Q: WHERE.COM ended with errorlevel 0")
             t.keys("Escape")
             self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(self.out_txt(), b"WORK\\SUB| a.txt")
