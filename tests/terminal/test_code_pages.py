@@ -166,6 +166,10 @@ class CodePageSources(TableFileCase):
         self.assertNotIn(b"code page", before.stderr)
         cyrillic = run_editor("--check", "--codepage", "866", "menu.tbl", cwd=self.dir)
         self.assertNotIn("command letter", cyrillic.stdout.decode(), "866 has no É: two letters")
+        self.write("cyrillic.tbl", b"15,0,0,Menu\r\n\xa6,P,One,,,A.EXE,\r\n\x86,P,Two,,,B.EXE,\r\n")
+        done = run_editor("--check", "--codepage", "866", "cyrillic.tbl", cwd=self.dir)
+        self.assertIn("cyrillic.tbl:3: command letter Ж is also on line 2", done.stdout.decode(),
+                      "ж and Ж are one letter under 866")
 
 
 class CodePageImages(TableFileCase):
