@@ -42,8 +42,8 @@ TEST_F(ScreenPictureTest, EveryCellIsItsBackgroundAndItsGlyphInItsForeground) {
 
 TEST_F(ScreenPictureTest, AGlyphNoFontHasIsSaidOnceAndDrawnAsTheStandIn) {
     Screen shown;
-    shown.cells[0][0].foreign = U'\u0E01';  // a Thai letter: no VGA font has it
-    shown.cells[0][1].foreign = U'\u0E01';
+    show_foreign(shown.cells[0][0], U'\u0E01');  // a Thai letter: no VGA font has it
+    show_foreign(shown.cells[0][1], U'\u0E01');
     VgaFonts fonts;
     PictureGlyphs draw{cp437_glyphs(), fonts, {}};
     const Picture picture = screen_picture(shown, draw);

@@ -1,5 +1,8 @@
 #include "console/screen.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "dos/code_pages.h"
 
 namespace console {
@@ -53,11 +56,27 @@ void set_backend(const Backend& next) {
     console_state.backend = next;
 }
 
+void show_foreign(Cell& cell, char32_t character) {
+    if (dos::character_width(character) != 1) return;
+    std::vector<char32_t>& known = console_state.foreign_characters;
+    auto found = std::find(known.begin(), known.end(), character);
+    if (found == known.end()) {
+        if (known.size() >= UINT16_MAX) return;
+        found = known.insert(known.end(), character);
+    }
+    cell.foreign = static_cast<uint16_t>(found - known.begin() + 1);
+}
+
 void show_foreign(int row, int column, char32_t character) {
     if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLUMNS) return;
-    if (dos::character_width(character) != 1) return;
-    screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)].foreign =
-        character;
+    show_foreign(
+        screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)],
+        character);
+}
+
+char32_t foreign_of(const Cell& cell) {
+    const std::vector<char32_t>& known = console_state.foreign_characters;
+    return cell.foreign == 0 || cell.foreign > known.size() ? 0 : known[cell.foreign - 1u];
 }
 
 void reset_screen() {

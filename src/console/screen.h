@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/glyphs.h"
 #include "console/keys.h"
@@ -21,10 +23,17 @@ struct Cell {
     uint8_t glyph = ' ';
     uint8_t attribute = 0x07;
     // A character the code page does not have, shown in the glyph's place where the terminal
-    // can (a message naming a key refused); 0 for none. Any write of the cell clears it.
-    char32_t foreign = 0;
-    bool operator==(const Cell&) const = default;
+    // can (a message naming a key refused): its number in the console's list of them, from 1;
+    // 0 for none. Any write of the cell clears it. (A number keeps the cell small: every
+    // frame copies and compares them all.)
+    uint16_t foreign = 0;
+    // One comparison of the whole cell: every frame compares every cell, more than once.
+    bool operator==(const Cell& other) const {
+        return std::bit_cast<uint32_t>(*this) == std::bit_cast<uint32_t>(other);
+    }
 };
+
+static_assert(sizeof(Cell) == sizeof(uint32_t), "a cell compares as one word");
 
 // A cell that shows nothing but its background: a blank, or byte 0.
 constexpr bool is_blank(const Cell& cell) {
@@ -76,6 +85,8 @@ struct ConsoleState {
     const Glyphs* glyphs = &cp437_glyphs();
     // The last character typed that the code page does not have (a key of code 0).
     char32_t refused_character = 0;
+    // The characters cells show in place of their glyphs, each once (Cell::foreign).
+    std::vector<char32_t> foreign_characters;
     // Set once the run must end from outside: the exit status it ends with (128 + a signal).
     int ending_status = 0;
 };
@@ -95,6 +106,10 @@ KeyCode poll_key(int timeout_ms);
 // Shows character in the cell at row and column instead of its glyph, where it takes one
 // column; the glyph stays for terminals that cannot show it.
 void show_foreign(int row, int column, char32_t character);
+void show_foreign(Cell& cell, char32_t character);
+
+// The character a cell shows in place of its glyph, or 0.
+char32_t foreign_of(const Cell& cell);
 void reset_screen();  // the screen model as a run starts; the backend stays
 
 const Cell& cell_at(int row, int column);  // 1-based

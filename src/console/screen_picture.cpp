@@ -22,7 +22,7 @@ uint8_t background_of(const Cell& cell) {
 }
 
 char32_t character_of(const Cell& cell, const Glyphs& glyphs) {
-    if (cell.foreign != 0) return cell.foreign;
+    if (cell.foreign != 0) return foreign_of(cell);
     return cell.glyph == 0 ? U' ' : glyphs.unicode[cell.glyph];
 }
 

@@ -31,8 +31,8 @@ std::string row_text(int row, int first, int last) {
     std::string out;
     for (int column = first; column <= last; ++column) {
         const Cell& cell = cell_at(row, column);
-        out +=
-            utf8_of(cell.foreign != 0 ? cell.foreign : console_state.glyphs->unicode[cell.glyph]);
+        out += utf8_of(cell.foreign != 0 ? foreign_of(cell)
+                                         : console_state.glyphs->unicode[cell.glyph]);
     }
     return out;
 }

@@ -257,7 +257,7 @@ void set_alternate_characters(bool on) {
 }
 
 std::string cell_text(const Cell& cell) {
-    if (cell.foreign != 0 && terminal.utf8) return utf8_of(cell.foreign);
+    if (cell.foreign != 0 && terminal.utf8) return utf8_of(foreign_of(cell));
     if (is_line(cell.glyph)) return std::string(1, line_character(cell.glyph));
     return glyph_bytes(cell.glyph);
 }
@@ -278,15 +278,27 @@ Cell outside_cell() {
     return Cell{' ', terminal.normal};
 }
 
+// The terminal's cells as they should be: the model's screen in its place, the outside in the
+// normal colors. The rows are kept from one frame to the next, and only the outside is filled.
 void build_wanted() {
-    wanted.assign(static_cast<std::size_t>(LINES),
-                  Row(static_cast<std::size_t>(COLS), outside_cell()));
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            wanted[static_cast<std::size_t>(terminal.top + row)]
-                  [static_cast<std::size_t>(terminal.left + column)] =
-                      screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    const auto line_count = static_cast<std::size_t>(LINES);
+    const auto column_count = static_cast<std::size_t>(COLS);
+    const auto top = static_cast<std::size_t>(terminal.top);
+    const auto left = static_cast<std::size_t>(terminal.left);
+    const Cell outside = outside_cell();
+    wanted.resize(line_count);
+    for (std::size_t y = 0; y < line_count; ++y) {
+        Row& row = wanted[y];
+        row.resize(column_count);
+        if (y < top || y >= top + SCREEN_ROWS) {
+            std::fill(row.begin(), row.end(), outside);
+            continue;
         }
+        const auto& cells = screen.cells[y - top];
+        std::fill(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(left), outside);
+        std::copy(cells.begin(), cells.end(), row.begin() + static_cast<std::ptrdiff_t>(left));
+        std::fill(row.begin() + static_cast<std::ptrdiff_t>(left + SCREEN_COLUMNS), row.end(),
+                  outside);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "dos/batch_lines.h"
 #include "dos/fat_media.h"
+#include "dos/host_programs.h"
 #include "dos/names.h"
 
 extern char** environ;
@@ -371,17 +372,7 @@ bool no_display() {
 }
 
 std::string dosbox_program() {
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string folder(folders.substr(0, colon));
-        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
-        if (folder.empty()) continue;
-        const std::string candidate = folder + "/dosbox";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
+    return program_on_path("dosbox");
 }
 
 TryResult try_in_dosbox(const TryRow& row, const TrySetting& setting) {

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/host_programs.h"
+
 extern char** environ;
 
 namespace dos {
@@ -101,8 +103,11 @@ Child start(const MtoolsJob& job, const Configuration& config, MtoolsRun& run) {
         posix_spawnattr_setsigmask(&attributes, &none);
         std::vector<std::string> argv = job.argv;
         std::vector<std::string> environment = environment_for(job, config);
-        const int spawned = ::posix_spawnp(&child.pid, argv[0].c_str(), &actions, &attributes,
-                                           pointers(argv).data(), pointers(environment).data());
+        const std::string program = program_on_path(argv[0]);
+        const int spawned =
+            program.empty() ? ENOENT
+                            : ::posix_spawn(&child.pid, program.c_str(), &actions, &attributes,
+                                            pointers(argv).data(), pointers(environment).data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         if (spawned != 0) {

@@ -230,6 +230,24 @@ class EditsOnAFile(TableFileCase):
         self.assertEqual(missing.returncode, 1)
         self.assertIn(b"no operation has the command letter Z", missing.stderr)
 
+    def test_many_tables_in_one_run_answer_in_the_order_named(self):
+        names = []
+        for i in range(40):
+            name = f"t{i:02d}.tbl"
+            # Every seventh table holds 20 rows already: it fails, the others are saved.
+            rows_ = 20 if i % 7 == 3 else 2
+            self.write(name, rows(*[f"{chr(65 + r)},P,Row,C,\\,X.EXE," for r in range(rows_)]))
+            names.append(name)
+        done = run("--add", QUAKE, *names, cwd=self.dir)
+        self.assertEqual(done.returncode, 1)
+        expected = [f"{name}: saved (1 change)" for i, name in enumerate(names) if i % 7 != 3]
+        self.assertEqual(done.stdout.decode().splitlines(), expected)
+        failed = [line for line in done.stderr.decode().splitlines()]
+        self.assertEqual([line.split(":")[1].strip() for line in failed],
+                         [name for i, name in enumerate(names) if i % 7 == 3])
+        for i, name in enumerate(names):
+            self.assertEqual(self.read(name).endswith(QUAKE.encode() + b"\r\n"), i % 7 != 3)
+
     def test_usage_errors(self):
         cases = [
             (["--to", "1", "menu.tbl"], "--to 1 follows no --move"),
