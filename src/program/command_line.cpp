@@ -50,7 +50,7 @@ enum Option {
     ANSWER,
 };
 
-constexpr auto OPTIONS = std::to_array<OptionSpec>({
+constexpr auto OPTIONS = std::to_array<OptionRule>({
     {"help", 'h', false, HELP},
     {"version", 'V', false, VERSION},
     {"check", 0, false, CHECK},

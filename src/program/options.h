@@ -11,7 +11,7 @@
 
 namespace program {
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;  // the long name, without --
     char short_name = 0;    // or 0
     bool takes_value = false;
@@ -32,6 +32,6 @@ struct ReadOptions {
     std::string wrong;  // the first problem, or empty
 };
 
-ReadOptions read_options(std::span<const OptionSpec> specs, int argc, char** argv);
+ReadOptions read_options(std::span<const OptionRule> rules, int argc, char** argv);
 
 }  // namespace program
