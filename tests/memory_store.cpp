@@ -6,22 +6,6 @@ namespace testing_support {
 
 namespace {
 
-class MemoryBytes final : public table::TableBytes {
-  public:
-    explicit MemoryBytes(std::string bytes) : bytes_(std::move(bytes)) {}
-    ssize_t read(void* data, std::size_t size) override {
-        const std::size_t given = std::min(size, bytes_.size() - served_);
-        bytes_.copy(static_cast<char*>(data), given, served_);
-        served_ += given;
-        return static_cast<ssize_t>(given);
-    }
-    int close() override { return 0; }
-
-  private:
-    std::string bytes_;
-    std::size_t served_ = 0;
-};
-
 class MemoryStore final : public table::TableStore {
   public:
     explicit MemoryStore(MemoryTable& held) : held_(held) {}
@@ -35,7 +19,7 @@ class MemoryStore final : public table::TableStore {
         if (!held_.bytes) return opened;
         opened.kind = table::FileKind::REGULAR;
         opened.identity = identity();
-        opened.bytes = std::make_unique<MemoryBytes>(*held_.bytes);
+        opened.bytes = std::make_unique<table::BytesInMemory>(*held_.bytes);
         return opened;
     }
     table::TableIdentity identity() override {

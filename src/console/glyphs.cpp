@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "dos/utf8.h"
 
 namespace console {
 
@@ -70,17 +71,9 @@ int byte_for(const Glyphs& glyphs, char32_t character) {
 }
 
 HostCharacter host_character(std::string_view text, std::size_t at) {
-    const auto first = static_cast<unsigned char>(text[at]);
-    if (first < 0x80) return {first, 1};
-    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    if (length == 1 || at + length > text.size()) return {0, 1};
-    char32_t code = first & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if ((byte & 0xC0) != 0x80) return {0, 1};
-        code = (code << 6) | (byte & 0x3Fu);
-    }
-    return {code, length};
+    const dos::Utf8Character character = dos::utf8_character(text, at);
+    if (!character.valid) return {0, 1};
+    return {character.code, character.length};
 }
 
 std::string screen_bytes(const Glyphs& glyphs, std::string_view text) {

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/utf8.h"
+
 namespace console {
 
-std::string utf8_of(char32_t code);
+using dos::utf8_of;
 
 // Columns first to last (1-based) of a row, as UTF-8.
 std::string row_text(int row, int first = 1, int last = 80);

@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/terminal_state.h"
+#include "dos/utf8.h"
 
 namespace console {
 
@@ -240,32 +241,17 @@ Decoded after_escape(std::string_view typed, bool more_may_come, const KeySequen
     return key_of(alt_key(static_cast<unsigned char>(typed[1])), 2);
 }
 
-// A UTF-8 character from the bytes typed, per UTF-8's rules (no overlong form, no surrogate).
+// A UTF-8 character from the bytes typed; what is no character is dropped, the start of what
+// was typed next staying.
 Decoded utf8_character(std::string_view typed, bool more_may_come) {
-    const auto first = static_cast<unsigned char>(typed[0]);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (first >= 0xC2 && first <= 0xDF) length = 2, least = 0x80;
-    if (first >= 0xE0 && first <= 0xEF) length = 3, least = 0x800;
-    if (first >= 0xF0 && first <= 0xF4) length = 4, least = 0x10000;
-    if (length == 0) return {Decoded::UNDECODED, NO_KEY, 1};
-    char32_t character = first & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= typed.size()) {
-            return more_may_come ? Decoded{Decoded::MORE} : Decoded{Decoded::UNDECODED, NO_KEY, i};
-        }
-        const auto byte = static_cast<unsigned char>(typed[i]);
-        // Not a continuation: the start of what was typed next, which stays.
-        if ((byte & 0xC0) != 0x80) return {Decoded::UNDECODED, NO_KEY, i};
-        character = (character << 6) | (byte & 0x3Fu);
-    }
-    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
-        return {Decoded::UNDECODED, NO_KEY, length};
+    const dos::Utf8Character character = dos::utf8_character(typed);
+    if (character.truncated && more_may_come) return {Decoded::MORE};
+    if (!character.valid) return {Decoded::UNDECODED, NO_KEY, character.length};
     // Without a byte in the code page: code 0, which every field refuses with the tone; the
     // character is kept for the message that says so.
-    const int byte = byte_for(*console_state.glyphs, character);
-    if (byte < 0) console_state.refused_character = character;
-    return key_of(byte < 0 ? 0 : byte, length);
+    const int byte = byte_for(*console_state.glyphs, character.code);
+    if (byte < 0) console_state.refused_character = character.code;
+    return key_of(byte < 0 ? 0 : byte, character.length);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "dos/utf8.h"
+
 namespace console {
 
 namespace {
@@ -98,12 +100,9 @@ struct VgaFonts::Font {
                 ++at;
                 continue;
             }
-            const std::size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-            char32_t value = length == 1 ? first : first & (0x7Fu >> length);
-            for (std::size_t i = 1; i < length && at + i < bytes.size(); ++i)
-                value = value << 6 | (byte_at(bytes, at + i) & 0x3Fu);
-            if (!in_sequence) index.emplace(value, glyph);
-            at += length;
+            const dos::Utf8Character character = dos::utf8_character(bytes, at);
+            if (character.valid && !in_sequence) index.emplace(character.code, glyph);
+            at += character.length;
         }
         return true;
     }

@@ -11,6 +11,8 @@
 #include <cwctype>
 #include <unordered_map>
 
+#include "dos/utf8.h"
+
 namespace dos {
 
 namespace {
@@ -148,18 +150,16 @@ std::array<char, 256> plain_stand_ins(const std::array<char32_t, 256>& character
 }  // namespace
 
 bool same_long_name(std::string_view a, std::string_view b) {
-    const UnicodeLocale unicode;
-    std::mbstate_t state_a{}, state_b{};
+    const UnicodeLocale unicode;  // the letter case of every letter, whatever the user's locale
+    // A byte that is no UTF-8 is a character of its own, compared as it is.
+    auto next = [](std::string_view& text) {
+        const Utf8Character character = utf8_character(text);
+        const auto code = character.valid ? character.code : static_cast<unsigned char>(text[0]);
+        text.remove_prefix(character.valid ? character.length : 1);
+        return std::towupper(static_cast<wint_t>(code));
+    };
     while (!a.empty() && !b.empty()) {
-        wchar_t wa = 0, wb = 0;
-        std::size_t la = std::mbrtowc(&wa, a.data(), a.size(), &state_a);
-        std::size_t lb = std::mbrtowc(&wb, b.data(), b.size(), &state_b);
-        if (la == 0 || la > a.size()) la = 1, wa = static_cast<unsigned char>(a[0]), state_a = {};
-        if (lb == 0 || lb > b.size()) lb = 1, wb = static_cast<unsigned char>(b[0]), state_b = {};
-        if (std::towupper(static_cast<wint_t>(wa)) != std::towupper(static_cast<wint_t>(wb)))
-            return false;
-        a.remove_prefix(la);
-        b.remove_prefix(lb);
+        if (next(a) != next(b)) return false;
     }
     return a.empty() && b.empty();
 }

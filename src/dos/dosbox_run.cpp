@@ -18,6 +18,7 @@
 
 #include "dos/batch_lines.h"
 #include "dos/fat_media.h"
+#include "dos/host_folders.h"
 #include "dos/host_programs.h"
 #include "dos/names.h"
 
@@ -94,18 +95,6 @@ bool copy_file(const std::string& from, const std::string& to) {
     ::close(in);
     if (out >= 0 && ::close(out) != 0) fine = false;
     return fine;
-}
-
-std::string read_small_file(const std::string& path) {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < MAX_CONFIG_BYTES)
-        text.append(buffer, static_cast<std::size_t>(got));
-    ::close(fd);
-    return text;
 }
 
 // A host path in a mount line, quoted; false when DOSBox could not take it (a quote, a control
@@ -348,8 +337,8 @@ bool prepare(const TryRow& row, const TrySetting& setting, Scratch& scratch,
     }
     arguments = {"dosbox"};
     if (!setting.map->config.empty()) {
-        if (!write_file(folder + "/user.conf",
-                        user_configuration(read_small_file(setting.map->config)))) {
+        if (!write_file(folder + "/user.conf", user_configuration(small_file_text(
+                                                   setting.map->config, MAX_CONFIG_BYTES)))) {
             reason = "cannot copy " + setting.map->config + " for DOSBox";
             return false;
         }
@@ -389,8 +378,8 @@ TryResult try_in_dosbox(const TryRow& row, const TrySetting& setting) {
     if (child < 0) return result;
     result = wait_for(child, setting);
     if (result.kind != TryResult::ENDED) return result;
-    result.errorlevel =
-        errorlevel_in(read_small_file(scratch.folder + "/drive/" + std::string(RESULT_NAME)));
+    result.errorlevel = errorlevel_in(
+        small_file_text(scratch.folder + "/drive/" + std::string(RESULT_NAME), MAX_CONFIG_BYTES));
     if (result.errorlevel < 0) {
         result.kind = TryResult::FAILED;
         result.reason = "DOSBox ended without running the program (a drive it could not mount?)";

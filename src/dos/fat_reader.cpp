@@ -2,6 +2,7 @@
 
 #include "dos/fat_volume.h"
 #include "dos/names.h"
+#include "dos/utf8.h"
 
 namespace dos {
 
@@ -24,19 +25,6 @@ uint8_t short_checksum(const std::vector<uint8_t>& entries, std::size_t at) {
     for (std::size_t i = 0; i < 11; ++i)
         sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + entries[at + i]);
     return sum;
-}
-
-void put_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // The long name that the parts gathered before a short entry make, when they belong to it.
@@ -69,7 +57,7 @@ struct LongName {
         std::string name;
         if (whole && short_checksum(entries, at) == checksum) {
             for (const std::u16string& part : parts)
-                for (const char16_t letter : part) put_utf8(name, letter);
+                for (const char16_t letter : part) append_utf8(name, letter);
         }
         parts.clear();
         whole = false;

@@ -1,6 +1,9 @@
 #include "dos/host_folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -39,6 +42,22 @@ std::vector<std::string> spelled_alike(const std::string& folder, std::string_vi
         return a < b;
     });
     return found;
+}
+
+std::string small_file_text(const std::string& path, std::size_t limit) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        char buffer[65536];
+        ssize_t got;
+        while (text.size() < limit && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (text.size() > limit) text.resize(limit);
+    return text;
 }
 
 }  // namespace dos

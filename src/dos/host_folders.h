@@ -1,5 +1,5 @@
-// Host folders as DOS sees them: a name looked up ignoring letter case, and a folder's
-// entries under the names DOS shows.
+// Host folders as DOS sees them: a name looked up ignoring letter case, a folder's entries
+// under the names DOS shows, and the small text files read from them.
 #pragma once
 
 #include <string>
@@ -19,5 +19,9 @@ bool host_names(const std::string& folder, std::vector<std::string>& names);
 // With a code page, the names are compared as DOS sees them in it.
 std::vector<std::string> spelled_alike(const std::string& folder, std::string_view name,
                                        const CaseTable& table = ascii_case(), int codepage = 0);
+
+// The first limit bytes of a regular file (never a FIFO or a device); none when it cannot be
+// read.
+std::string small_file_text(const std::string& path, std::size_t limit);
 
 }  // namespace dos

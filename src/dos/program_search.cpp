@@ -12,6 +12,7 @@
 
 #include "dos/batch_lines.h"
 #include "dos/code_pages.h"
+#include "dos/host_folders.h"
 #include "dos/iso_image.h"
 
 namespace dos {
@@ -211,19 +212,7 @@ std::string file_text(const Drives& drives, const Drive& drive, const Place& pla
             .output;
     }
     if (drive.kind == Drive::ISO_IMAGE) return {};
-    std::string text;
-    const int fd =
-        ::open((place.where + entry.host).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat info {};
-    if (fd < 0) return text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        char buffer[65536];
-        ssize_t got;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < MAX_CONFIG_BYTES)
-            text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
+    return small_file_text(place.where + entry.host, MAX_CONFIG_BYTES);
 }
 
 // The lines of the boot drive's AUTOEXEC.BAT, none when there is none.

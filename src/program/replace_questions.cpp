@@ -16,17 +16,9 @@ constexpr std::string_view REPLACE_IT = ": replace it?";
 
 // V: the table's file as it is now, and as the save would write it.
 void view_save() {
-    std::string on_disk;
-    table::OpenedTable opened = table::table_store().open();
-    if (opened.bytes) {
-        char buffer[65536];
-        ssize_t got;
-        while ((got = opened.bytes->read(buffer, sizeof buffer)) > 0)
-            on_disk.append(buffer, static_cast<std::size_t>(got));
-        opened.bytes->close();
-    }
     menu::show_difference(
-        on_disk, table::table_file_text(table::operation_table, table::table_state.end_mark));
+        table::table_bytes_now(table::table_store()),
+        table::table_file_text(table::operation_table, table::table_state.end_mark));
 }
 
 // The user at the screen answers each question there; V shows what the save changes.

@@ -67,19 +67,6 @@ void start_table() {
     state.closing_note.clear();
 }
 
-// The table's bytes as they are now, for the diff; none for a table that is not there.
-std::string bytes_now(table::TableStore& store) {
-    table::OpenedTable opened = store.open();
-    std::string bytes;
-    if (!opened.bytes) return bytes;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = opened.bytes->read(buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    opened.bytes->close();
-    return bytes;
-}
-
 // Where the editor would open none: several spellings alike, or a table in another partition.
 std::string not_opened(const table::TableStore& store) {
     const ProgramState& state = program_state;
@@ -146,7 +133,7 @@ bool edit_held_table(const CommandLine& line, table::TableStore& store,
     if ((line.dry_run || line.diff) && !same) {
         const std::string after =
             table::table_file_text(table::operation_table, table::table_state.end_mark);
-        said.out += unified_diff(bytes_now(store), after, store.name(), store.name());
+        said.out += unified_diff(table::table_bytes_now(store), after, store.name(), store.name());
     }
     if (same) {
         said.answer(store.name(), "unchanged");

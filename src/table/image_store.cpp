@@ -117,22 +117,6 @@ bool is_fresh_name(std::string_view name) {
     return name.size() == 12 && name.starts_with("TAV") && name.ends_with(".NEW");
 }
 
-class ImageBytes final : public TableBytes {
-  public:
-    explicit ImageBytes(std::string_view bytes) : bytes_(bytes) {}
-    ssize_t read(void* data, std::size_t size) override {
-        const std::size_t given = std::min(size, bytes_.size() - served_);
-        bytes_.copy(static_cast<char*>(data), given, served_);
-        served_ += given;
-        return static_cast<ssize_t>(given);
-    }
-    int close() override { return 0; }
-
-  private:
-    std::string_view bytes_;
-    std::size_t served_ = 0;
-};
-
 class ImageStore final : public TableStore {
   public:
     ImageStore(const ImageChoice& choice, std::string& reason) : choice_(choice) {
@@ -312,7 +296,7 @@ class ImageStore final : public TableStore {
         bytes_ = std::move(bytes);
         bytes_known_ = true;
         opened.identity = identity_of_bytes(bytes_);
-        opened.bytes = std::make_unique<ImageBytes>(bytes_);
+        opened.bytes = std::make_unique<BytesInMemory>(bytes_);
     }
 
     void take_folder(const std::vector<dos::FatEntry>& entries) {

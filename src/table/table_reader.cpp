@@ -376,6 +376,18 @@ void TableLoad::finish() {
     opened_.bytes.reset();
 }
 
+std::string table_bytes_now(TableStore& store) {
+    OpenedTable opened = store.open();
+    std::string bytes;
+    if (!opened.bytes) return bytes;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = opened.bytes->read(buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    opened.bytes->close();
+    return bytes;
+}
+
 LoadResult load_table(TableStore& store, OperationTable& table, const LineVisitor& visit,
                       bool rest_text) {
     TableLoad load(store, table, visit, rest_text);

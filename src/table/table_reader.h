@@ -123,6 +123,9 @@ struct LoadResult {
     }
 };
 
+// The table's bytes as the store has them now, whole; none when it has no table.
+std::string table_bytes_now(TableStore& store);
+
 // Reads the store's table into table. Reads only a regular file (a FIFO or a device never
 // hangs the run) and nothing from anything else.
 // rest_text: the lines after the table reach the visitor with their text (in raw), not only

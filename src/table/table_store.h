@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -39,6 +40,23 @@ class TableBytes {
     virtual ssize_t read(void* data, std::size_t size) = 0;
     // Ends the reading; errno of a failure that the reads did not show, or 0.
     virtual int close() = 0;
+};
+
+// The bytes of a table that a store holds in memory, piece by piece.
+class BytesInMemory final : public TableBytes {
+  public:
+    explicit BytesInMemory(std::string bytes) : bytes_(std::move(bytes)) {}
+    ssize_t read(void* data, std::size_t size) override {
+        const std::size_t given = std::min(size, bytes_.size() - served_);
+        bytes_.copy(static_cast<char*>(data), given, served_);
+        served_ += given;
+        return static_cast<ssize_t>(given);
+    }
+    int close() override { return 0; }
+
+  private:
+    std::string bytes_;
+    std::size_t served_ = 0;
 };
 
 // The table opened for reading: what was found, and its bytes for a regular table.

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "dos/utf8.h"
+
 namespace table {
 
 void trim_right(char* text) {
@@ -66,22 +68,9 @@ std::string octal(unsigned char byte) {
 // The length of the UTF-8 character at the start of text that is no control character (C1
 // included), or 0 when its bytes are none.
 std::size_t printable_character(std::string_view text) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (first >= 0xC2 && first <= 0xDF) length = 2, least = 0x80;
-    if (first >= 0xE0 && first <= 0xEF) length = 3, least = 0x800;
-    if (first >= 0xF0 && first <= 0xF4) length = 4, least = 0x10000;
-    if (length == 0 || text.size() < length) return 0;
-    char32_t code = first & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte & 0x3Fu);
-    }
-    const bool control = code >= 0x80 && code <= 0x9F;
-    if (code < least || control || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return length;
+    const dos::Utf8Character character = dos::utf8_character(text);
+    const bool control = character.code >= 0x80 && character.code <= 0x9F;
+    return character.valid && !control ? character.length : 0;
 }
 
 }  // namespace

@@ -22,13 +22,18 @@ def mtools(*argv, data=None):
                           check=True).stdout
 
 
+def delete_first_then_q(t):
+    """Deletes the table's first row (Old one) and asks to save."""
+    t.wait_for_text("Old one")
+    t.keys("d", "Enter")
+    t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
+    t.keys("q")
+
+
 class MediaCase(TableFileCase):
     def delete_first_and_save(self, *args, **kw):
         with self.editor(*args, **kw) as t:
-            t.wait_for_text("Old one")
-            t.keys("d", "Enter")
-            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
-            t.keys("q")
+            delete_first_then_q(t)
             self.assertEqual(t.wait_exit(), 0, t.text())
             return t.text()
 
@@ -266,10 +271,7 @@ class DiskImages(MediaCase):
                     os.chmod(os.path.join(fake, name), 0o755)
                 env = {"PATH": fake + ":" + os.environ["PATH"]}
                 with self.editor("--image", "fd.img", env=env) as t:
-                    t.wait_for_text("Old one")
-                    t.keys("d", "Enter")
-                    t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
-                    t.keys("q")
+                    delete_first_then_q(t)
                     t.wait_for_text("Not saved:")
                     t.keys("Escape")
                     t.wait_for_text("Discard the changes?")
@@ -338,10 +340,7 @@ class ImageFaults(MediaCase):
         with open(image, "rb") as f:
             damaged = f.read()
         with self.editor("--image", "fd.img") as t:
-            t.wait_for_text("Old one")
-            t.keys("d", "Enter")
-            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
-            t.keys("q")
+            delete_first_then_q(t)
             t.wait_for_text("fd.img has a damaged file system: write into it anyway? (Y/N/V)")
             t.keys("n")
             t.wait_for_text("(A,C,D,T,Q)")
@@ -356,10 +355,7 @@ class ImageFaults(MediaCase):
         image = self.floppy()
         mtools("mattrib", "-i", image, "+r", "+h", "+s", "::TAVELO.TBL")
         with self.editor("--image", "fd.img") as t:
-            t.wait_for_text("Old one")
-            t.keys("d", "Enter")
-            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
-            t.keys("q")
+            delete_first_then_q(t)
             t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N/V)")
             t.keys("y")
             self.assertEqual(t.wait_exit(), 0)
@@ -444,10 +440,7 @@ class ImageFaults(MediaCase):
                    .replace(b" ", b""))
         mtools("mcopy", "-i", image, "-", "::FILLER.BIN", data=b"f" * free)
         with self.editor("--image", "fd.img") as t:
-            t.wait_for_text("Old one")
-            t.keys("d", "Enter")
-            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
-            t.keys("q")
+            delete_first_then_q(t)
             wait_for_words(t, "Not saved: fd.img is full: the new table does not fit into it")
             t.keys("Escape")
             t.wait_for_text("Discard the changes?")
@@ -465,10 +458,7 @@ class ImageFaults(MediaCase):
                 image = self.floppy()
                 os.chmod(image, 0o444)
                 with self.editor(*argv[1:], "--image", "fd.img", program=argv[0]) as t:
-                    t.wait_for_text("Old one")
-                    t.keys("d", "Enter")
-                    t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
-                    t.keys("q")
+                    delete_first_then_q(t)
                     t.wait_for_text("fd.img:\\TAVELO.TBL is read-only: replace it? (Y/N/V)")
                     t.keys("y")
                     if saved:
@@ -540,10 +530,7 @@ class ImageFaults(MediaCase):
         env = self.fake_mtools("mcopy", 'case "$*" in *".NEW -"*) '
                                         'echo "I/O error at sector 42" >&2; exit 1;; esac')
         with self.editor("--image", "fd.img", "MENÜ/TAVELO.TBL", env=env) as t:
-            t.wait_for_text("Old one")
-            t.keys("d", "Enter")
-            t.wait_for(lambda: "Old one" not in t.text(), what="the row deleted")
-            t.keys("q")
+            delete_first_then_q(t)
             wait_for_words(t, "cannot read the new table back from fd.img:\\MENÜ\\TAV")
             wait_for_words(t, ".NEW: I/O error at sector 42")
             t.keys("Escape")
